@@ -1,0 +1,33 @@
+# Shared by scripts/run and scripts/test: install what is missing, then configure and build.
+# Sourced, not run.
+
+ALBUMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ALBUMORA_BUILD=${ALBUMORA_BUILD:-$ALBUMORA_ROOT/build}
+
+albumora_packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-webengine-dev
+    xvfb xauth xdg-utils openbox xdotool
+    libbenchmark-dev
+    fonts-dejavu-core
+)
+
+albumora_install() {
+    local missing=()
+    for p in "${albumora_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+albumora_build() {
+    local gen=()
+    command -v ninja >/dev/null && [ ! -f "$ALBUMORA_BUILD/Makefile" ] && gen=(-G Ninja)
+    cmake -S "$ALBUMORA_ROOT" -B "$ALBUMORA_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$ALBUMORA_BUILD" --parallel "$(nproc)"
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The outline: an ordered tree of items named by 32-bit handles, each owning one record.
+// Handles are never reused within a process, so a stale handle in a list is recognised
+// (IsValid is false) and never followed. Zero names no item.
+
+#include "ItemData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+using HTREEITEM = std::uint32_t;
+constexpr HTREEITEM TVI_NONE = 0;   // no item; as a parent: the top level
+constexpr HTREEITEM TVI_FIRST = 0xFFFF0001u;
+constexpr HTREEITEM TVI_LAST = 0xFFFF0002u;
+
+// Told about every change so that a view can follow the tree without copying it.
+// Rows are positions among the parent's children; parent TVI_NONE is the top level.
+class OutlineObserver {
+public:
+    virtual ~OutlineObserver() = default;
+    virtual void BeforeInsert(HTREEITEM parent, int row) = 0;
+    virtual void AfterInsert(HTREEITEM item) = 0;
+    virtual void BeforeRemove(HTREEITEM parent, int row) = 0;  // the item at row and its branch
+    virtual void AfterRemove() = 0;
+    virtual void BeforeReset() = 0;                            // bulk change or delete all
+    virtual void AfterReset() = 0;
+    virtual void LabelChanged(HTREEITEM item) = 0;
+    virtual void ExpandedChanged(HTREEITEM item, bool expanded) = 0;
+    virtual void SelectionChanged(HTREEITEM oldItem, HTREEITEM newItem) = 0;
+};
+
+class OutlineTree {
+public:
+    OutlineTree();
+    ~OutlineTree();
+    OutlineTree(const OutlineTree&) = delete;
+    OutlineTree& operator=(const OutlineTree&) = delete;
+
+    // Navigation; each returns TVI_NONE when there is no such item.
+    HTREEITEM GetRootItem() const;                     // first top-level item
+    HTREEITEM GetChildItem(HTREEITEM item) const;      // first child
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;     // TVI_NONE for a top-level item
+    HTREEITEM GetLastChildItem(HTREEITEM item) const;  // item TVI_NONE: last top-level item
+
+    // Positions, for a model over the tree: constant time, amortised over changes.
+    int GetChildCount(HTREEITEM parent) const;         // parent TVI_NONE: top-level count
+    HTREEITEM GetChildAt(HTREEITEM parent, int row) const;
+    int GetItemRow(HTREEITEM item) const;              // -1 when not valid
+
+    bool IsValid(HTREEITEM item) const;
+    std::size_t GetCount() const;                      // items at all levels, constant time
+
+    // Inserts as the parent's first or last child, or directly after a sibling; a sibling that
+    // is not a child of the parent appends. Returns the new handle, TVI_NONE on failure
+    // (an invalid parent).
+    HTREEITEM InsertItem(std::string label, HTREEITEM parent = TVI_NONE,
+                         HTREEITEM insertAfter = TVI_LAST);
+
+    const std::string& GetItemText(HTREEITEM item) const;  // empty for an invalid item
+    void SetItemText(HTREEITEM item, std::string label);
+
+    // The item owns its record. Take hands it over (the item is left without one).
+    CItemData* GetItemData(HTREEITEM item) const;
+    void SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record);
+    std::unique_ptr<CItemData> TakeItemData(HTREEITEM item);
+
+    bool ItemHasChildren(HTREEITEM item) const;
+    bool IsItemExpanded(HTREEITEM item) const;         // has children and the flag is set
+    bool GetExpandedFlag(HTREEITEM item) const;        // the flag alone
+    void Expand(HTREEITEM item, bool expand);
+
+    HTREEITEM GetSelectedItem() const;
+    bool SelectItem(HTREEITEM item);                   // TVI_NONE clears the selection
+
+    // Removes the item and its whole branch; the deletion notice runs once for every item,
+    // children included, before its record is destroyed. No recursion over the depth.
+    bool DeleteItem(HTREEITEM item);
+    void DeleteAllItems();
+
+    // Called once per removed item with its handle and record (null when it has none).
+    using DeletionNotice = std::function<void(HTREEITEM, CItemData*)>;
+    void SetDeletionNotice(DeletionNotice notice);
+
+    // Many inserts in a row (reading a file): observers get one reset instead of a notice each.
+    void BeginBulkChange();
+    void EndBulkChange();
+
+    void SetObserver(OutlineObserver* observer);       // one observer, or null
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

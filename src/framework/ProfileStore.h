@@ -1,0 +1,39 @@
+#pragma once
+// The per-user settings store: integer and text values in named sections, kept in one file.
+// Nothing is cached: every operation reads or writes the file. Writes are atomic (temporary
+// file, rename) under a lock, so instances running at once never corrupt it. A damaged file
+// reads as defaults and is never silently destroyed.
+
+#include <cstdint>
+#include <string>
+
+class ProfileStore {
+public:
+    explicit ProfileStore(std::string path);
+
+    // $ALBUMORA_PROFILE when set; otherwise $XDG_CONFIG_HOME (default ~/.config)/<company>/Albumora.store
+    static std::string DefaultPath(const std::string& company);
+
+    // The process-wide store, chosen once at start-up; until then reads give defaults
+    // and writes are dropped.
+    static ProfileStore* Current();
+    static void SetCurrent(ProfileStore* store);
+
+    const std::string& Path() const { return path_; }
+
+    std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def) const;
+    std::string GetProfileString(const char* section, const char* name,
+                                 const std::string& def = {}) const;
+    bool WriteProfileInt(const char* section, const char* name, std::int32_t value);
+    // A null name deletes the whole section.
+    bool WriteProfileString(const char* section, const char* name, const char* text);
+
+private:
+    std::string path_;
+};
+
+// The four raw operations on the current store.
+std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def);
+std::string GetProfileString(const char* section, const char* name, const std::string& def = {});
+bool WriteProfileInt(const char* section, const char* name, std::int32_t value);
+bool WriteProfileString(const char* section, const char* name, const char* text);
