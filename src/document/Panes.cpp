@@ -1,0 +1,14 @@
+#include "Panes.h"
+
+namespace {
+IOutlinePane* outlinePane = nullptr;
+IPicturePane* picturePane = nullptr;
+} // namespace
+
+IOutlinePane* TheOutlinePane() { return outlinePane; }
+void PublishOutlinePane(IOutlinePane* pane) {
+    if (!outlinePane || !pane)
+        outlinePane = pane;
+}
+IPicturePane* ThePicturePane() { return picturePane; }
+void PublishPicturePane(IPicturePane* pane) { picturePane = pane; }
