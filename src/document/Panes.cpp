@@ -3,6 +3,7 @@
 namespace {
 IOutlinePane* outlinePane = nullptr;
 IPicturePane* picturePane = nullptr;
+IPaneSplitter* splitter = nullptr;
 } // namespace
 
 IOutlinePane* TheOutlinePane() { return outlinePane; }
@@ -12,3 +13,5 @@ void PublishOutlinePane(IOutlinePane* pane) {
 }
 IPicturePane* ThePicturePane() { return picturePane; }
 void PublishPicturePane(IPicturePane* pane) { picturePane = pane; }
+IPaneSplitter* TheSplitter() { return splitter; }
+void PublishSplitter(IPaneSplitter* s) { splitter = s; }

@@ -22,7 +22,20 @@ public:
     virtual void ShowSelectedItem() = 0;
 };
 
+// The frame's splitter, for the document's pane-layout commands. Column 0 holds the outline
+// pane, column 1 the picture pane.
+class IPaneSplitter {
+public:
+    virtual ~IPaneSplitter() = default;
+    virtual int PaneClientWidth(int column) const = 0;   // -1 when that pane does not exist
+    virtual void SetColumnWidths(int outline, int picture) = 0;
+    virtual bool FocusInPane(int column) const = 0;
+    virtual void ActivateNextPane(bool previous) = 0;    // wraps around
+};
+
 IOutlinePane* TheOutlinePane();
 void PublishOutlinePane(IOutlinePane* pane);  // the first one published stays
 IPicturePane* ThePicturePane();
 void PublishPicturePane(IPicturePane* pane);  // null withdraws it
+IPaneSplitter* TheSplitter();
+void PublishSplitter(IPaneSplitter* splitter);   // null withdraws it
