@@ -8,28 +8,41 @@
 #include <string>
 #include <string_view>
 
+class ProfileStore;
+
 class DriveTable {
 public:
     // The table as it is now: defaults, removable volumes, then the store's overrides.
     static DriveTable Current();
+    // The same rules over given inputs: the home folder, the user name, the text of a mount
+    // table (/proc/self/mounts form) and the store whose "Drives" section overrides (may be
+    // null). In the store a letter's text names its host folder; an empty text removes the
+    // letter. Letters the store names are not handed to removable volumes.
+    static DriveTable Compose(const std::string& home, const std::string& user,
+                              std::string_view mounts, const ProfileStore* store);
     // For tests: an explicit table.
-    explicit DriveTable(std::map<char, std::string> drives) : drives_(std::move(drives)) {}
+    explicit DriveTable(std::map<char, std::string> drives);
 
-    const std::map<char, std::string>& Drives() const { return drives_; }  // letter -> host folder
+    const std::map<char, std::string>& Drives() const { return drives_; } // letter -> host folder
 
-    // "X:\a\b.jpg" -> "<folder of X>/a/b.jpg"; empty when the letter is unknown or the
-    // location has no drive form.
+    // "X:\a\b.jpg" -> "<folder of X>/a/b.jpg"; "X:" and "X:\" give the folder itself. The
+    // letter's case does not matter. Empty when the letter is unknown or the location has
+    // no drive form.
     std::string ToHostPath(std::string_view location) const;
-    // Through the drive whose folder is the longest prefix; empty when none matches.
+    // Through the drive whose folder is the longest prefix; empty when none matches, for a
+    // relative path, and for a path holding a backslash (which the drive form cannot carry).
     std::string ToLocation(std::string_view hostPath) const;
 
 private:
-    std::map<char, std::string> drives_;
+    std::map<char, std::string> drives_; // upper-case letters, folders without a trailing /
 };
 
 // Shorthands on the current table.
 std::string LocationToHostPath(std::string_view location);
 std::string HostPathToLocation(std::string_view hostPath);
 
-// The folder of the running program, in drive form, ending in a backslash.
+// The folder of the running program, in drive form, ending in a backslash; empty when no
+// drive holds it.
 std::string ProgramFolderLocation();
+// The drive letter of the program folder, in upper case; a space when there is none.
+char ProgramDriveLetter();

@@ -2,16 +2,23 @@
 // The per-user settings store: integer and text values in named sections, kept in one file.
 // Nothing is cached: every operation reads or writes the file. Writes are atomic (temporary
 // file, rename) under a lock, so instances running at once never corrupt it. A damaged file
-// reads as defaults and is never silently destroyed.
+// reads as defaults and is never silently destroyed: before it is first written over, it is
+// kept beside the store as "<path>.damaged" (or "<path>.damaged.N").
+//
+// Section and value names compare without regard to case; the file keeps the case they were
+// first written with. Texts are byte strings of any bytes except NUL.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ProfileStore {
 public:
     explicit ProfileStore(std::string path);
 
-    // $ALBUMORA_PROFILE when set; otherwise $XDG_CONFIG_HOME (default ~/.config)/<company>/Albumora.store
+    // $ALBUMORA_PROFILE when set; otherwise $XDG_CONFIG_HOME (default
+    // ~/.config)/<company>/Albumora.store
     static std::string DefaultPath(const std::string& company);
 
     // The process-wide store, chosen once at start-up; until then reads give defaults
@@ -21,12 +28,20 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    // The default when the value is missing, is a text, or cannot be read.
     std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def) const;
+    // The default when the value is missing, is an integer, or cannot be read.
     std::string GetProfileString(const char* section, const char* name,
                                  const std::string& def = {}) const;
     bool WriteProfileInt(const char* section, const char* name, std::int32_t value);
-    // A null name deletes the whole section.
+    // A null name deletes the whole section; a null text deletes the one value.
     bool WriteProfileString(const char* section, const char* name, const char* text);
+    // A text holding a NUL byte cannot be stored: false.
+    bool WriteProfileString(const char* section, const char* name, const std::string& text);
+
+    // Every text value of a section, in file order, with the names as stored.
+    std::vector<std::pair<std::string, std::string>>
+    GetProfileSectionTexts(const char* section) const;
 
 private:
     std::string path_;

@@ -1,0 +1,111 @@
+#pragma once
+// The settings values: section and value names, defaults, read rules and write operations.
+// Every read goes to the store at the moment of use; nothing is cached, and a read never
+// corrects what is stored (an out-of-range value reads as its default until it is rewritten).
+
+#include <cstdint>
+#include <string>
+
+namespace settings {
+
+// Sections.
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kSearchSection = "Search";
+inline constexpr const char* kRecentFileListSection = "Recent File List";
+inline constexpr const char* kDrivesSection = "Drives";
+
+// Values of section "Settings".
+inline constexpr const char* kRadioButton = "RadioButton";
+inline constexpr const char* kStartupFileName = "StartupFileName";
+inline constexpr const char* kSaveBackup = "SaveBackup";
+inline constexpr const char* kAutoSave = "AutoSave";
+inline constexpr const char* kAutoSaveMinutes = "AutoSaveMinutes";
+inline constexpr const char* kShowToolbar = "ShowToolbar";
+inline constexpr const char* kShowStatusbar = "ShowStatusbar";
+inline constexpr const char* kMRUFiles = "MRUFiles";
+inline constexpr const char* kSlideShowSeconds = "SlideShowSeconds";
+inline constexpr const char* kSlideShowContinuousLoop = "SlideShowContinuousLoop";
+inline constexpr const char* kSlideShowFullScreen = "SlideShowFullScreen";
+inline constexpr const char* kPictureDriveLetter = "PictureDriveLetter";
+inline constexpr const char* kIndent = "Indent";
+inline constexpr const char* kFilterIndex = "FilterIndex";
+inline constexpr const char* kHTMLText = "HTMLText";
+inline constexpr const char* kPictureEditingProgram = "PictureEditingProgram";
+inline constexpr const char* kScaleMode = "ScaleMode";
+
+// Value name formats of sections "Search" (1 to 20) and "Recent File List" (1 to MRUFiles).
+inline constexpr const char* kMRUSearchItemFormat = "MRUSearchItem%d";
+inline constexpr const char* kRecentFileFormat = "File%d";
+inline constexpr int kSearchHistoryCount = 20;
+std::string MRUSearchItemName(int number); // "MRUSearchItem<number>"
+std::string RecentFileName(int number);    // "File<number>"
+
+// Start-up document choices of "RadioButton".
+inline constexpr int kStartupNamedFile = 1;
+inline constexpr int kStartupLastFile = 2;
+inline constexpr int kStartupNone = 3;
+
+// Picture scaling choices of "ScaleMode".
+inline constexpr int kScaleReduceToFit = 0;
+inline constexpr int kScaleFitWindow = 1;
+inline constexpr int kScaleNone = 2;
+
+// Defaults.
+inline constexpr std::int32_t kDefaultRadioButton = kStartupNone;
+inline constexpr std::int32_t kDefaultSaveBackup = 1;
+inline constexpr std::int32_t kDefaultAutoSave = 0;
+inline constexpr std::int32_t kDefaultAutoSaveMinutes = 15;
+inline constexpr std::int32_t kDefaultShowToolbar = 1;
+inline constexpr std::int32_t kDefaultShowStatusbar = 1;
+inline constexpr std::int32_t kDefaultMRUFiles = 4;
+inline constexpr std::int32_t kDefaultSlideShowSeconds = 5;
+inline constexpr std::int32_t kDefaultSlideShowContinuousLoop = 0;
+inline constexpr std::int32_t kDefaultSlideShowFullScreen = 0;
+inline constexpr std::int32_t kDefaultPictureDriveLetter = ' ';
+inline constexpr std::int32_t kDefaultIndent = 1;
+inline constexpr std::int32_t kDefaultFilterIndex = 0;
+inline constexpr std::int32_t kDefaultScaleMode = kScaleReduceToFit;
+// StartupFileName, HTMLText and PictureEditingProgram default to the empty text.
+
+// Accepted ranges, bounds included; a value outside reads as the default.
+inline constexpr std::int32_t kMinRadioButton = 1, kMaxRadioButton = 3;
+inline constexpr std::int32_t kMinAutoSaveMinutes = 1, kMaxAutoSaveMinutes = 60;
+inline constexpr std::int32_t kMinMRUFiles = 0, kMaxMRUFiles = 16;
+inline constexpr std::int32_t kMinSlideShowSeconds = 1, kMaxSlideShowSeconds = 60;
+inline constexpr std::int32_t kMinScaleMode = 0, kMaxScaleMode = 2;
+
+// Reads of section "Settings" with their rules. Flags are returned as stored: non-zero is on.
+int GetAutoSaveMinutes();
+int GetAutoSave();
+int GetSaveBackup();
+int GetRadioButton();
+std::string GetStartupFileName();
+int GetMRUFiles();
+int GetShowToolbar();
+int GetShowStatusbar();
+int GetSlideShowSeconds();
+int GetSlideShowContinuousLoop();
+int GetSlideShowFullScreen();
+// The low 8 bits as a character, "a" to "z" in upper case; a space means "as written".
+char GetPictureDriveLetter();
+std::string GetHTMLText();
+int GetScaleMode();
+
+// Writes of the same values; each returns the store's success flag.
+bool SetAutoSaveMinutes(int minutes);
+bool SetAutoSave(int on);
+bool SetSaveBackup(int on);
+bool SetRadioButton(int choice);
+bool SetStartupFileName(const std::string& path);
+bool SetMRUFiles(int count);
+bool SetShowToolbar(int on);
+bool SetShowStatusbar(int on);
+bool SetSlideShowSeconds(int seconds);
+bool SetSlideShowContinuousLoop(int on);
+bool SetSlideShowFullScreen(int on);
+// Stored widened to 32 bits with its sign.
+bool SetPictureDriveLetter(char letter);
+bool SetHTMLText(const std::string& html);
+bool SetScaleMode(int mode);
+
+} // namespace settings
