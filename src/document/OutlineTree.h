@@ -36,7 +36,7 @@ public:
 class OutlineTree {
 public:
     OutlineTree();
-    ~OutlineTree();
+    ~OutlineTree(); // frees every record without notices: the owner is going away too
     OutlineTree(const OutlineTree&) = delete;
     OutlineTree& operator=(const OutlineTree&) = delete;
 

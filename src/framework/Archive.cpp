@@ -1,0 +1,214 @@
+#include "Archive.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace {
+
+std::uint16_t Load16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+std::uint32_t Load32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// UTF-16LE to UTF-8; a lone surrogate becomes U+FFFD, as the system's conversion does.
+void Utf16ToUtf8(const unsigned char* p, std::uint32_t units, std::string& out) {
+    out.clear();
+    out.reserve(std::size_t(units) * 3);
+    for (std::uint32_t i = 0; i < units; ++i) {
+        std::uint32_t u = Load16(p + 2 * std::size_t(i));
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            std::uint32_t low = Load16(p + 2 * std::size_t(i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF)
+            u = 0xFFFD;
+        AppendUtf8(out, u);
+    }
+}
+
+} // namespace
+
+ArchiveReader::ArchiveReader(std::string_view bytes)
+    : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
+
+bool ArchiveReader::Fail() {
+    failed_ = true;
+    p_ = end_;
+    return false;
+}
+
+bool ArchiveReader::ReadInt32(std::int32_t& value) {
+    if (failed_ || Remaining() < 4)
+        return Fail();
+    value = std::int32_t(Load32(p_));
+    p_ += 4;
+    return true;
+}
+
+bool ArchiveReader::Skip(std::size_t bytes) {
+    if (failed_ || Remaining() < bytes)
+        return Fail();
+    p_ += bytes;
+    return true;
+}
+
+bool ArchiveReader::ReadLength(std::uint32_t& length, bool& wide) {
+    wide = false;
+    // At most two rounds: a wide marker is followed by one plain prefix.
+    for (int round = 0; round < 2; ++round) {
+        if (failed_ || Remaining() < 1)
+            return Fail();
+        unsigned char first = *p_++;
+        if (first != 0xFF) {
+            length = first;
+            return true;
+        }
+        if (Remaining() < 2)
+            return Fail();
+        std::uint16_t mid = Load16(p_);
+        p_ += 2;
+        if (mid == 0xFFFE) {
+            if (wide) // a second wide marker is no length
+                return Fail();
+            wide = true;
+            continue;
+        }
+        if (mid != 0xFFFF) {
+            length = mid;
+            return true;
+        }
+        if (Remaining() < 4)
+            return Fail();
+        length = Load32(p_);
+        p_ += 4;
+        return true;
+    }
+    return Fail();
+}
+
+bool ArchiveReader::ReadString(std::string& value) {
+    std::uint32_t length = 0;
+    bool wide = false;
+    if (!ReadLength(length, wide))
+        return false;
+    // The prefix is checked against what is left before anything is allocated for it.
+    std::size_t bytes = wide ? std::size_t(length) * 2 : std::size_t(length);
+    if (Remaining() < bytes)
+        return Fail();
+    if (wide)
+        Utf16ToUtf8(p_, length, value);
+    else
+        value.assign(reinterpret_cast<const char*>(p_), bytes);
+    p_ += bytes;
+    return true;
+}
+
+bool ArchiveReader::SkipString() {
+    std::uint32_t length = 0;
+    bool wide = false;
+    if (!ReadLength(length, wide))
+        return false;
+    return Skip(wide ? std::size_t(length) * 2 : std::size_t(length));
+}
+
+ArchiveWriter::ArchiveWriter(std::string& out) : out_(&out) {}
+
+ArchiveWriter::ArchiveWriter(QIODevice* device) : device_(device) {
+    buffer_.reserve(kBufferSize);
+}
+
+ArchiveWriter::~ArchiveWriter() {
+    if (device_)
+        Flush();
+}
+
+void ArchiveWriter::Spill() {
+    if (!device_ || buffer_.empty())
+        return;
+    if (!failed_) {
+        qint64 written = device_->write(buffer_.data(), qint64(buffer_.size()));
+        if (written != qint64(buffer_.size()))
+            failed_ = true;
+    }
+    buffer_.clear();
+}
+
+void ArchiveWriter::WriteInt32(std::int32_t value) {
+    std::uint32_t v = std::uint32_t(value);
+    char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                     char((v >> 24) & 0xFF)};
+    std::string& out = out_ ? *out_ : buffer_;
+    out.append(bytes, 4);
+    if (device_ && buffer_.size() >= kBufferSize)
+        Spill();
+}
+
+void ArchiveWriter::WriteString(std::string_view value) {
+    std::size_t length = value.size();
+    char prefix[7];
+    std::size_t prefixSize;
+    if (length < 255) {
+        prefix[0] = char(length);
+        prefixSize = 1;
+    } else if (length < 0xFFFE) {
+        prefix[0] = char(0xFF);
+        prefix[1] = char(length & 0xFF);
+        prefix[2] = char((length >> 8) & 0xFF);
+        prefixSize = 3;
+    } else if (length <= 0xFFFFFFFFu) {
+        prefix[0] = prefix[1] = prefix[2] = char(0xFF);
+        for (int i = 0; i < 4; ++i)
+            prefix[3 + i] = char((length >> (8 * i)) & 0xFF);
+        prefixSize = 7;
+    } else {
+        // No prefix can say this length; writing a wrong one would corrupt the file.
+        failed_ = true;
+        return;
+    }
+    if (out_) {
+        out_->append(prefix, prefixSize);
+        out_->append(value.data(), length);
+        return;
+    }
+    buffer_.append(prefix, prefixSize);
+    if (buffer_.size() + length <= kBufferSize) {
+        buffer_.append(value.data(), length);
+        if (buffer_.size() >= kBufferSize)
+            Spill();
+        return;
+    }
+    // A long string goes to the device in one piece instead of through the buffer.
+    Spill();
+    if (!failed_ && device_->write(value.data(), qint64(length)) != qint64(length))
+        failed_ = true;
+}
+
+bool ArchiveWriter::Flush() {
+    Spill();
+    return !failed_;
+}
