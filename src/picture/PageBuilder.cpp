@@ -1,0 +1,283 @@
+#include "PageBuilder.h"
+
+#include "DiscMode.h"
+#include "Drives.h"
+#include "Resources.h"
+#include "Settings.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <regex>
+#include <set>
+
+namespace {
+
+constexpr int kBodyTagWithPicture = 1042;
+constexpr int kBodyTagPlain = 1043;
+constexpr int kPictureOnLoad = 1045;
+
+// Windows-1252 for the bytes 0x80-0x9F; the five unused ones keep their own value.
+constexpr std::array<std::uint16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::uint32_t Cp1252(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kCp1252High[byte - 0x80];
+    return byte;
+}
+
+// Decodes one UTF-8 sequence starting at text[i] (a byte of 128 or more). Returns its length,
+// or 0 when the bytes there are not well-formed UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    std::uint32_t cp;
+    std::uint32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    codePoint = cp;
+    return length;
+}
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void AppendPercent(std::string& out, unsigned char c) {
+    static const char hex[] = "0123456789ABCDEF";
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+}
+
+// A host path as the path of a file URL: every byte but the unreserved ones, "/" and ":"
+// percent-encoded, so nothing in a file name can end the page's SRC attribute.
+std::string EncodeFilePath(std::string_view path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (IsUnreserved(c) || c == '/' || c == ':')
+            out += static_cast<char>(c);
+        else
+            AppendPercent(out, c);
+    }
+    return out;
+}
+
+// A web address stays as written except for what could end the attribute or the URL:
+// quotes, angle brackets, backslashes, white space and control bytes, and bytes outside
+// ASCII (sent as their UTF-8 percent form, as a browser would).
+std::string EncodeWebAddress(std::string_view address) {
+    std::string out;
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
+            c == '\\' || c == '`')
+            AppendPercent(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string Sha256Source(std::string_view text) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+        QCryptographicHash::Sha256);
+    return "'sha256-" + digest.toBase64().toStdString() + "'";
+}
+
+std::string StringResource(int id) {
+    const char* text = res::String(id);
+    return text ? text : "";
+}
+
+bool IsBlank(std::string_view text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
+            return false;
+    return true;
+}
+
+// The hashes of the page's own event handlers: the values of the on...="..." attributes of
+// the body tag and of the picture, each once.
+std::string HandlerHashes() {
+    static const std::regex handler(R"re((?:^|\s)on[a-z]+\s*=\s*"([^"]*)")re", std::regex::icase);
+    std::set<std::string> values;
+    for (int id : {kBodyTagWithPicture, kPictureOnLoad}) {
+        const std::string tag = StringResource(id);
+        for (std::sregex_iterator it(tag.begin(), tag.end(), handler), end; it != end; ++it)
+            values.insert((*it)[1].str());
+    }
+    std::string hashes;
+    for (const std::string& value : values)
+        hashes += " " + Sha256Source(value);
+    return hashes;
+}
+
+// The page runs its own script and nothing else: the script is allowed by its hash, the
+// two event handler attributes ("ShrinkToFit();") by theirs. Script, onerror attributes or
+// javascript: links in a caption from someone else's album match neither and are refused;
+// nothing may be fetched, framed or submitted, only pictures shown.
+std::string SecurityPolicy(const std::string& script) {
+    return "default-src 'none'; img-src file: http: https: data:; style-src 'unsafe-inline'; "
+           "script-src " +
+           Sha256Source(ScriptBody(script)) + " 'unsafe-hashes'" + HandlerHashes() +
+           "; base-uri 'none'; form-action 'none'";
+}
+
+} // namespace
+
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"': out += "&quot;"; continue;
+        case '#': out += "&#35;"; continue;
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '%': out += "&#37;"; continue;
+        case '$': out += "&#36;"; continue;
+        case '@': out += "&#64;"; continue;
+        default: break;
+        }
+        if (c < 128) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        std::uint32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(text, i, codePoint);
+        if (length == 0)
+            codePoint = Cp1252(c);
+        else
+            i += length - 1;
+        out += "&#" + std::to_string(codePoint) + ";";
+    }
+    return out;
+}
+
+std::string CaptionToHtml(std::string_view caption) {
+    if (caption.find('<') != std::string_view::npos && caption.find('>') != std::string_view::npos)
+        return std::string(caption);
+    std::string out;
+    out.reserve(caption.size());
+    for (char c : caption) {
+        if (c == '\r')
+            out += "<BR>\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string ResolvePicturePath(std::string_view location) {
+    if (location.find('\\') == std::string_view::npos)
+        return {};
+    const char drive = settings::GetPictureDriveLetter();
+    // Locations begin with a drive letter (or "..\"); the first character is replaced
+    // whatever it is.
+    const std::string_view rest = location.substr(1);
+    // The program-folder form ("..\Pictures\A.jpg") stands for the program's own folder,
+    // which in disc mode is on the disc too; replacing its "." by a drive letter would give
+    // a path that is nowhere.
+    if (location.front() == '.')
+        return ProgramFolderLocation() +
+               std::string(location.substr(std::min<std::size_t>(3, location.size())));
+    if (IsDiscMode())
+        return std::string(1, ProgramDriveLetter()) + std::string(rest);
+    if (drive == ' ')
+        return std::string(location);
+    return std::string(1, drive) + std::string(rest);
+}
+
+std::string PictureAddress(std::string_view location) {
+    if (location.empty())
+        return {};
+    if (location.find('\\') == std::string_view::npos)
+        return "http://" + EncodeWebAddress(location);
+    const std::string path = ResolvePicturePath(location);
+    const std::string host = LocationToHostPath(path);
+    // A drive that is not there keeps the location itself, so the broken-picture sign shows.
+    return "file://" + EncodeFilePath(host.empty() ? path : host);
+}
+
+std::string ScriptBody(std::string_view script) {
+    std::string_view body = script;
+    const std::size_t open = script.find('>');
+    const std::size_t close = script.rfind("</");
+    if (script.substr(0, 7) == "<SCRIPT" || script.substr(0, 7) == "<script") {
+        if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+            body = script.substr(open + 1, close - open - 1);
+    }
+    // The browser reads CR LF and a lone CR as LF before the hash is taken.
+    std::string out;
+    out.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\r') {
+            out += '\n';
+            if (i + 1 < body.size() && body[i + 1] == '\n')
+                ++i;
+        } else {
+            out += body[i];
+        }
+    }
+    return out;
+}
+
+std::string FormatPageScript(std::string_view script, int scaleMode) {
+    std::string out(script);
+    const std::size_t at = out.find("%d");
+    if (at != std::string::npos)
+        out.replace(at, 2, std::to_string(scaleMode));
+    return out;
+}
+
+std::string BuildItemPage(std::string_view title, std::string_view caption,
+                          std::string_view location, const std::string& script,
+                          const std::string& htmlText) {
+    const std::string t = EscapeHtml(title);
+    const std::string s = PictureAddress(location);
+    std::string page;
+    page += "<HTML>\n<HEAD>\n";
+    page += "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"" + SecurityPolicy(script) +
+            "\">\n";
+    page += "<TITLE>" + t + "</TITLE>\n</HEAD>\n";
+    page += StringResource(location.empty() ? kBodyTagPlain : kBodyTagWithPicture) + "\n";
+    page += script + "\n</BODY><P>\n";
+    if (!location.empty()) {
+        page += "<IMG STYLE=\"display:none;\" ID=\"Picture\"" + StringResource(kPictureOnLoad) +
+                " SRC=\"" + s + "\" ALT=\"" + t + "\">\n";
+    }
+    page += "</P>\n";
+    if (!IsBlank(caption))
+        page += "<P>\n" + CaptionToHtml(caption) + "\n</P>\n";
+    if (!htmlText.empty())
+        page += "<P>\n" + htmlText + "\n</P>\n";
+    page += "</BODY>\n</HTML>\n";
+    return page;
+}
