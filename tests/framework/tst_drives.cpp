@@ -1,0 +1,184 @@
+// The drive table: drive-form locations and host paths, removable volumes, the store's
+// overrides and the program folder.
+
+#include "Drives.h"
+#include "ProfileStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+DriveTable sampleTable() {
+    return DriveTable(
+        {{'C', "/home/u"}, {'d', "/media/u/CARD/"}, {'E', "/home/u/Pictures/Big"}, {'Z', "/"}});
+}
+
+} // namespace
+
+class TestDrives : public QObject {
+    Q_OBJECT
+
+    QString storePath_;
+
+private slots:
+    void initTestCase() {
+        storePath_ = qEnvironmentVariable("ALBUMORA_PROFILE");
+        QVERIFY2(!storePath_.isEmpty(), "run through the test sandbox");
+    }
+    void init() {
+        QFile::remove(storePath_);
+        ProfileStore::SetCurrent(nullptr);
+    }
+
+    void toHostPath_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("hostPath");
+        QTest::newRow("file") << "C:\\Pictures\\A.jpg"
+                              << "/home/u/Pictures/A.jpg";
+        QTest::newRow("lower-case letter") << "c:\\Pictures\\A.jpg"
+                                           << "/home/u/Pictures/A.jpg";
+        QTest::newRow("drive alone") << "C:"
+                                     << "/home/u";
+        QTest::newRow("drive root") << "C:\\"
+                                    << "/home/u";
+        QTest::newRow("folder") << "C:\\Pictures\\"
+                                << "/home/u/Pictures";
+        QTest::newRow("doubled backslashes") << "C:\\\\Pictures\\\\A.jpg"
+                                             << "/home/u/Pictures/A.jpg";
+        QTest::newRow("forward slashes") << "C:/Pictures/A.jpg"
+                                         << "/home/u/Pictures/A.jpg";
+        QTest::newRow("spaces and high bytes") << "D:\\Trip 2001\\Caf\xC3\xA9.jpg"
+                                               << "/media/u/CARD/Trip 2001/Caf\xC3\xA9.jpg";
+        QTest::newRow("root drive") << "Z:\\etc\\x"
+                                    << "/etc/x";
+        QTest::newRow("root drive alone") << "Z:\\"
+                                          << "/";
+        QTest::newRow("unknown letter") << "Q:\\A.jpg"
+                                        << "";
+        QTest::newRow("no drive form") << "Pictures\\A.jpg"
+                                       << "";
+        QTest::newRow("web address") << "www.example.com/a.jpg"
+                                     << "";
+        QTest::newRow("program-folder form") << ".\\samples\\a.jpg"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void toHostPath() {
+        QFETCH(QString, location);
+        QFETCH(QString, hostPath);
+        QCOMPARE(QString::fromStdString(sampleTable().ToHostPath(location.toStdString())),
+                 hostPath);
+    }
+
+    void toLocation_data() {
+        QTest::addColumn<QString>("hostPath");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("in home") << "/home/u/Pictures/A.jpg"
+                                 << "C:\\Pictures\\A.jpg";
+        QTest::newRow("home itself") << "/home/u"
+                                     << "C:\\";
+        QTest::newRow("home with slash") << "/home/u/"
+                                         << "C:\\";
+        QTest::newRow("elsewhere") << "/etc/x"
+                                   << "Z:\\etc\\x";
+        QTest::newRow("root") << "/"
+                              << "Z:\\";
+        QTest::newRow("longest prefix wins") << "/home/u/Pictures/Big/b.jpg"
+                                             << "E:\\b.jpg";
+        QTest::newRow("only at a component boundary") << "/home/u/Pictures/Bigger/b.jpg"
+                                                      << "C:\\Pictures\\Bigger\\b.jpg";
+        QTest::newRow("similar name is not the home") << "/home/user2/a.jpg"
+                                                      << "Z:\\home\\user2\\a.jpg";
+        QTest::newRow("removable volume") << "/media/u/CARD/DCIM/IMG_0001.JPG"
+                                          << "D:\\DCIM\\IMG_0001.JPG";
+        QTest::newRow("doubled slashes") << "/home/u//Pictures///A.jpg"
+                                         << "C:\\Pictures\\A.jpg";
+        QTest::newRow("relative path") << "Pictures/A.jpg"
+                                       << "";
+        QTest::newRow("backslash in a name") << "/home/u/a\\b.jpg"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void toLocation() {
+        QFETCH(QString, hostPath);
+        QFETCH(QString, location);
+        QCOMPARE(QString::fromStdString(sampleTable().ToLocation(hostPath.toStdString())),
+                 location);
+    }
+
+    void removableVolumesGetLettersInMountOrder() {
+        const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                                   "/dev/sdc1 /media/u/B vfat rw 0 0\n"
+                                   "/dev/sdb1 /media/u/A vfat rw 0 0\n"
+                                   "/dev/sdd1 /run/media/u/C vfat rw 0 0\n"
+                                   "/dev/sde1 /media/u/My\\040Card vfat rw 0 0\n"
+                                   "/dev/sdf1 /media/other/X vfat rw 0 0\n"
+                                   "/dev/sdg1 /mnt/backup ext4 rw 0 0\n";
+        DriveTable t = DriveTable::Compose("/home/u", "u", mounts, nullptr);
+        const std::map<char, std::string> expected = {
+            {'C', "/home/u"},          {'D', "/media/u/A"},     {'E', "/media/u/B"},
+            {'F', "/media/u/My Card"}, {'G', "/run/media/u/C"}, {'Z', "/"}};
+        QCOMPARE(t.Drives(), expected);
+        QCOMPARE(t.ToLocation("/media/u/My Card/x.jpg"), std::string("F:\\x.jpg"));
+    }
+
+    void storeOverridesTheTable() {
+        ProfileStore store(storePath_.toStdString());
+        QVERIFY(store.WriteProfileString("Drives", "E", "/mnt/photos/"));
+        QVERIFY(store.WriteProfileString("Drives", "c", "")); // no C: at all
+        QVERIFY(store.WriteProfileString("Drives", "Z", "/srv"));
+        QVERIFY(store.WriteProfileString("Drives", "G", "/media/u/B"));
+        QVERIFY(store.WriteProfileString("Drives", "Photos", "/ignored"));
+        QVERIFY(store.WriteProfileString("Drives", "H", "relative/ignored"));
+        const std::string mounts = "/dev/sdb1 /media/u/A vfat rw 0 0\n"
+                                   "/dev/sdc1 /media/u/B vfat rw 0 0\n"
+                                   "/dev/sdd1 /media/u/C vfat rw 0 0\n";
+        DriveTable t = DriveTable::Compose("/home/u", "u", mounts, &store);
+        // E: is the store's, so the volumes take D: and F:; B already has the store's G:.
+        const std::map<char, std::string> expected = {{'D', "/media/u/A"},
+                                                      {'E', "/mnt/photos"},
+                                                      {'F', "/media/u/C"},
+                                                      {'G', "/media/u/B"},
+                                                      {'Z', "/srv"}};
+        QCOMPARE(t.Drives(), expected);
+        QCOMPARE(t.ToHostPath("C:\\A.jpg"), std::string());
+        QCOMPARE(t.ToHostPath("E:\\2001\\A.jpg"), std::string("/mnt/photos/2001/A.jpg"));
+        QCOMPARE(t.ToLocation("/home/u/A.jpg"), std::string()); // outside every drive
+    }
+
+    void currentTableFollowsHomeAndStore() {
+        const std::string home = QDir::homePath().toStdString();
+        QCOMPARE(DriveTable::Current().Drives().at('C'), home);
+        QCOMPARE(DriveTable::Current().Drives().at('Z'), std::string("/"));
+        QCOMPARE(HostPathToLocation(home + "/Pictures/A.jpg"), std::string("C:\\Pictures\\A.jpg"));
+        QCOMPARE(LocationToHostPath("C:\\Pictures\\A.jpg"), home + "/Pictures/A.jpg");
+        QCOMPARE(HostPathToLocation("/etc/x"), std::string("Z:\\etc\\x"));
+
+        ProfileStore store(storePath_.toStdString());
+        ProfileStore::SetCurrent(&store);
+        QCOMPARE(LocationToHostPath("Y:\\A.jpg"), std::string());
+        QVERIFY(store.WriteProfileString("Drives", "Y", "/mnt/photos"));
+        QCOMPARE(LocationToHostPath("y:\\2001\\A.jpg"), std::string("/mnt/photos/2001/A.jpg"));
+        QCOMPARE(HostPathToLocation("/mnt/photos/A.jpg"), std::string("Y:\\A.jpg"));
+        ProfileStore::SetCurrent(nullptr);
+    }
+
+    void programFolderInDriveForm() {
+        const std::string location = ProgramFolderLocation();
+        QVERIFY(location.size() >= 3);
+        QCOMPARE(location.substr(1, 2), std::string(":\\"));
+        QCOMPARE(location.back(), '\\');
+        QCOMPARE(QString::fromStdString(LocationToHostPath(location)),
+                 QCoreApplication::applicationDirPath());
+        QCOMPARE(ProgramDriveLetter(), location[0]);
+        QVERIFY(location[0] >= 'A' && location[0] <= 'Z');
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDrives)
+#include "tst_drives.moc"

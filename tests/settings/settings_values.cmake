@@ -1,0 +1,1 @@
+albumora_add_test(test_settings_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings_values.cpp LIBS albumora_settings)
