@@ -77,4 +77,177 @@ constexpr int HELP_CONTEXT_131 = 131;
 constexpr int HELP_CONTEXT_134 = 134;
 constexpr int HELP_CONTEXT_136 = 136;
 
+// Status bar indicators.
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+
+// Icons and cursors (the program icon is IDR_MAINFRAME).
+constexpr int IDI_PLACE_QUESTION = 133;        // the Drop and Paste dialogs' icon
+constexpr int IDCUR_DRAG_ITEM = 163;           // pointer while an outline item is dragged
+
+// Dialog templates.
+constexpr int IDD_STARTUP_FILE_PAGE = 104;
+constexpr int IDD_EDIT_ITEM = 130;
+constexpr int IDD_SLIDE_SHOW = 138;
+constexpr int IDD_EMAIL = 139;
+constexpr int IDD_RENAME_FILE = 140;
+constexpr int IDD_SEARCH = 145;
+constexpr int IDD_SEARCH_RESULTS = 146;
+constexpr int IDD_SESSION = 159;
+constexpr int IDD_DROP = 163;
+constexpr int IDD_PASTE = 164;
+constexpr int IDD_SAVING_PAGE = 165;
+constexpr int IDD_MISC_PAGE = 166;
+constexpr int IDD_APPEARANCE_PAGE = 167;
+constexpr int IDD_PICTURES_PAGE = 168;
+constexpr int IDD_SLIDE_SHOW_PAGE = 169;
+constexpr int IDD_IMPORT_PICTURES = 170;
+
+// Program strings.
+constexpr int IDS_DELETE_ITEM_QUESTION = 1000;
+constexpr int IDS_ADD = 1001;                  // item editor caption while adding
+constexpr int IDS_EDIT = 1002;                 // item editor caption while editing
+constexpr int IDS_PICTURE_FILTER = 1003;
+constexpr int IDS_IMPORT_PICTURES = 1005;
+constexpr int IDS_SETTINGS = 1006;
+constexpr int IDS_STARTUP_FILE_PATTERN = 1007;
+constexpr int IDS_SPECIFY_STARTUP_FILE = 1008;
+constexpr int IDS_SELECT_ALBUMORA_FILE = 1009;
+constexpr int IDS_ALBUMORA_FILTER = 1010;
+constexpr int IDS_COMPANY = 1011;
+constexpr int IDS_STARTUP_FILE_FAILED = 1012;
+constexpr int IDS_BACKUP_FAILED = 1013;
+constexpr int IDS_ENTER_WORDS = 1014;
+constexpr int IDS_NO_ITEMS_FOUND = 1015;
+constexpr int IDS_ITEMS_FOUND = 1016;
+constexpr int IDS_NO_PICTURES_TO_DISPLAY = 1019;
+constexpr int IDS_SLIDE_SHOW_CAPTION = 1020;
+constexpr int IDS_EMPTY_OUTLINE_PROMPT = 1021;
+constexpr int IDS_MAIL_SUBJECT = 1022;
+constexpr int IDS_MAIL_CLOSING = 1023;
+constexpr int IDS_MAIL_PICTURE_LINE = 1024;
+constexpr int IDS_MAIL_CAPTION_LINE = 1025;
+constexpr int IDS_MAIL_EMPTY_LINE = 1026;
+constexpr int IDS_NO_PICTURES_TO_EMAIL = 1027;
+constexpr int IDS_OK = 1028;
+constexpr int IDS_CANCEL = 1029;
+constexpr int IDS_BROWSER_TOO_OLD = 1030;
+constexpr int IDS_DELETE_PICTURE_QUESTION = 1031;
+constexpr int IDS_CANNOT_DELETE_PICTURE = 1032;
+constexpr int IDS_FILENAME_BLANK = 1033;
+constexpr int IDS_FILENAME_UNCHANGED = 1034;
+constexpr int IDS_CANNOT_RENAME_PICTURE = 1035;
+constexpr int IDS_CANNOT_COPY_PICTURE = 1036;
+constexpr int IDS_CANNOT_COPY_PICTURE_TO = 1037;
+constexpr int IDS_COPY_PICTURE_TO = 1038;
+constexpr int IDS_PROGRAM_FILTER = 1039;
+constexpr int IDS_SPECIFY_EDITING_PROGRAM = 1040;
+constexpr int IDS_BODY_WITH_PICTURE = 1042;
+constexpr int IDS_BODY_PLAIN = 1043;
+constexpr int IDS_IMG_ONLOAD = 1045;
+
+// Framework strings.
+constexpr int IDS_APP_TITLE = 57344;
+constexpr int IDS_IDLE_MESSAGE = 57345;        // "Ready"
+constexpr int IDS_OPEN_TITLE = 61440;
+constexpr int IDS_SAVE_AS_TITLE = 61441;
+constexpr int IDS_ALL_FILES_FILTER = 61442;
+constexpr int IDS_UNTITLED = 61443;
+constexpr int IDS_INVALID_FILENAME = 61696;
+constexpr int IDS_FAILED_TO_OPEN = 61697;
+constexpr int IDS_FAILED_TO_SAVE = 61698;
+constexpr int IDS_ASK_TO_SAVE = 61699;
+constexpr int IDS_UNEXPECTED_FORMAT = 61728;
+constexpr int IDS_CANNOT_FIND_FILE = 61729;
+constexpr int IDS_DISK_FULL = 61730;
+constexpr int IDS_CANNOT_READ = 61731;
+constexpr int IDS_CANNOT_WRITE = 61732;
+
+// Controls, by dialog. Numbers repeat between dialogs; a name says which dialog it belongs to.
+// Item editor (130).
+constexpr int IDC_ITEM_TITLE = 1000;
+constexpr int IDC_ITEM_CAPTION = 1001;
+constexpr int IDC_ITEM_PICTURE = 1002;
+constexpr int IDC_ITEM_BROWSE = 1006;
+constexpr int IDC_ITEM_ADD_NOTE = 1039;
+// Paste (164) and Drop (163).
+constexpr int IDC_PASTE_ABOVE = 1002;
+constexpr int IDC_PASTE_BELOW = 1003;
+constexpr int IDC_DROP_ABOVE = 1072;
+constexpr int IDC_DROP_BELOW = 1073;
+// Import Pictures (170).
+constexpr int IDC_IMPORT_INDENT = 1037;
+// Rename Picture File (140).
+constexpr int IDC_RENAME_OLD_NAME = 1041;
+constexpr int IDC_RENAME_NEW_NAME = 1042;
+// Session chooser (159).
+constexpr int IDC_SESSION_LIST = 1042;
+constexpr int IDC_GO_TO_EXISTING = 1043;
+constexpr int IDC_GO_TO_NEW = 1044;
+// Search (145).
+constexpr int IDC_SEARCH_TITLES = 1011;
+constexpr int IDC_SEARCH_TITLES_CAPTIONS = 1012;
+constexpr int IDC_SEARCH_WHOLE_WORDS = 1013;
+constexpr int IDC_SEARCH_MATCH_CASE = 1014;
+constexpr int IDC_SEARCH_ALL_WORDS = 1053;
+constexpr int IDC_SEARCH_ANY_WORD = 1054;
+constexpr int IDC_SEARCH_MULTI_WORD_GROUP = 1057;
+constexpr int IDC_SEARCH_ALL_ITEMS = 1062;
+constexpr int IDC_SEARCH_SELECTED_ITEM = 1063;
+constexpr int IDC_SEARCH_TEXT = 1082;
+// Search Results (146).
+constexpr int IDC_RESULTS_LIST = 1015;
+constexpr int IDC_RESULTS_GO_TO_ITEM = 1016;
+constexpr int IDC_RESULTS_SLIDE_SHOW = 1021;
+constexpr int IDC_RESULTS_NEW_SEARCH = 1022;
+constexpr int IDC_RESULTS_EMAIL = 1038;
+constexpr int IDC_RESULTS_COUNT = 1059;
+// Slide Show (138); 1019 is also the E-Mail dialog's hidden focus button.
+constexpr int IDC_SHOW_FIRST = 1010;
+constexpr int IDC_SHOW_LAST = 1011;
+constexpr int IDC_SHOW_NEXT = 1012;
+constexpr int IDC_SHOW_PREVIOUS = 1013;
+constexpr int IDC_SHOW_PLAY = 1014;
+constexpr int IDC_SHOW_STOP = 1015;
+constexpr int IDC_FOCUS_SINK = 1019;
+// E-Mail Picture(s) (139).
+constexpr int IDC_EMAIL_LIST = 1031;
+constexpr int IDC_EMAIL_SEND = 1032;
+constexpr int IDC_EMAIL_REMOVE = 1034;
+constexpr int IDC_EMAIL_REMOVE_ALL = 1036;
+// Startup File page (104).
+constexpr int IDC_STARTUP_SPECIFY_FILE = 1028;
+constexpr int IDC_STARTUP_LOAD_FILE = 1031;
+constexpr int IDC_STARTUP_LOAD_RECENT = 1032;
+constexpr int IDC_STARTUP_LOAD_NONE = 1033;
+constexpr int IDC_STARTUP_FILE_NAME = 1034;
+// Pictures page (168).
+constexpr int IDC_PICTURES_ORIGINAL_DRIVE = 1022;
+constexpr int IDC_PICTURES_THIS_DRIVE = 1023;
+constexpr int IDC_PICTURES_DRIVE_COMBO = 1024;
+constexpr int IDC_PICTURES_SCALE_REDUCE = 1044;
+constexpr int IDC_PICTURES_SCALE_FIT = 1045;
+constexpr int IDC_PICTURES_SCALE_NONE = 1046;
+// Saving page (165).
+constexpr int IDC_SAVING_BACKUP = 1036;
+constexpr int IDC_SAVING_AUTO_SAVE = 1064;
+constexpr int IDC_SAVING_MINUTES_SLIDER = 1065;
+constexpr int IDC_SAVING_MINUTES_NUMBER = 1066;
+constexpr int IDC_SAVING_MINUTES_LABEL = 1067;
+// Appearance page (167).
+constexpr int IDC_APPEARANCE_TOOLBAR = 1080;
+constexpr int IDC_APPEARANCE_STATUSBAR = 1081;
+// Slide Show page (169).
+constexpr int IDC_SLIDES_SECONDS_LABEL = 1015;
+constexpr int IDC_SLIDES_SECONDS_NUMBER = 1016;
+constexpr int IDC_SLIDES_SECONDS_SLIDER = 1017;
+constexpr int IDC_SLIDES_LOOP = 1018;
+constexpr int IDC_SLIDES_FULL_SCREEN = 1020;
+// Misc page (166).
+constexpr int IDC_MISC_HTML_TEXT = 1040;
+constexpr int IDC_MISC_MRU_NOTE = 1067;
+constexpr int IDC_MISC_MRU_SLIDER = 1078;
+constexpr int IDC_MISC_MRU_NUMBER = 1079;
+
 } // namespace ids

@@ -51,6 +51,17 @@ enum ControlStyle : unsigned {
     kSort = 256,
     kNumber = 512,
     kPassword = 1024,
+    kCenter = 2048,    // static text centred in its rectangle
+    kBorder = 4096,    // a list box or edit with a border
+    kHScroll = 8192,   // a horizontal scroll bar
+};
+// Dialog-level styles.
+enum DialogStyle : unsigned {
+    kDlgPlain = 0,         // caption and modal frame only, no system menu
+    kDlgSysMenu = 1,       // system menu and close box
+    kDlgResizable = 2,     // a sizing frame
+    kDlgMaximizeBox = 4,
+    kDlgChild = 8,         // a property page: a child without a frame of its own
 };
 struct ControlTemplate {
     ControlKind kind;
@@ -66,7 +77,18 @@ struct DialogTemplate {
     const char* fontName;
     int fontSize;
     std::span<const ControlTemplate> controls;
+    unsigned style = kDlgSysMenu;  // DialogStyle bits
 };
 const DialogTemplate* Dialog(int id);  // nullptr when unknown
+std::span<const DialogTemplate> AllDialogs();
+
+// An Icon control's text is the Qt resource path of its picture (":/icons/128.png").
+// Resource paths: ":/icons/128.png" (also 128-48.png and 128-256.png for the desktop),
+// ":/icons/133.png", ":/cursors/163.png" (hot spot 1,1), ":/tree/0.png" .. ":/tree/5.png",
+// ":/toolbar/<command id>.png", ":/script.js".
+
+// Makes sure the compiled-in pictures and script are registered; cheap, may be called often.
+// Every accessor above already calls it, so users of the tables need not.
+void InitResources();
 
 } // namespace res

@@ -1,0 +1,67 @@
+<SCRIPT>
+var ScaleMode = %d; var OriginalWidth = null, OriginalHeight = null;
+
+function ShrinkToFit()
+{
+	if (OriginalWidth == null || OriginalHeight == null)
+	{
+		document.body.style.display = "block";
+		Picture.style.display       = "block";
+
+		OriginalWidth  = Picture.width;
+		OriginalHeight = Picture.height;
+	}
+
+	var ClientWidth  = document.body.clientWidth  - 20;
+	var ClientHeight = document.body.clientHeight - 20;
+
+	var WidthRatio  = OriginalWidth  / ClientWidth;
+	var HeightRatio = OriginalHeight / ClientHeight;
+
+	var Ratio = WidthRatio > HeightRatio ? WidthRatio : HeightRatio;
+
+	var ScaledWidth  = OriginalWidth  / Ratio;
+	var ScaledHeight = OriginalHeight / Ratio;
+
+	switch(ScaleMode)
+	{
+		case 0:
+		{
+			if (OriginalWidth > ScaledWidth || OriginalHeight > ScaledHeight)
+			{
+				Picture.width  = ScaledWidth;
+				Picture.height = ScaledHeight;
+			}
+		}
+		break;
+
+		case 1:
+		{
+			Picture.width  = ScaledWidth;
+			Picture.height = ScaledHeight;
+		}
+		break;
+
+		case 2:
+		{
+			Picture.width  = OriginalWidth;
+			Picture.height = OriginalHeight;
+		}
+		break;
+	}
+}
+
+window.onbeforeprint = function ()
+{
+	Picture.width  = OriginalWidth;
+	Picture.height = OriginalHeight;
+};
+
+window.onafterprint = function ()
+{
+	OriginalWidth  = null;
+	OriginalHeight = null;
+
+	ShrinkToFit();
+};
+</SCRIPT>
