@@ -1,0 +1,1 @@
+albumora_add_test(test_outline_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outline_tree.cpp LIBS albumora_outline_core)

@@ -1,0 +1,355 @@
+#include "OutlineTree.h"
+
+#include <QTest>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// Labels of the children of parent, space separated.
+std::string Children(const OutlineTree& tree, HTREEITEM parent) {
+    std::string out;
+    for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h;
+         h = tree.GetNextSiblingItem(h))
+        out += (out.empty() ? "" : " ") + tree.GetItemText(h);
+    return out;
+}
+
+HTREEITEM Add(OutlineTree& tree, const char* label, HTREEITEM parent = TVI_NONE,
+              HTREEITEM after = TVI_LAST) {
+    HTREEITEM h = tree.InsertItem(label, parent, after);
+    tree.SetItemData(h, std::make_unique<CItemData>(std::string("caption of ") + label, ""));
+    return h;
+}
+
+struct Recorder : OutlineObserver {
+    std::vector<std::string> events;
+    void BeforeInsert(HTREEITEM p, int row) override {
+        events.push_back("BeforeInsert " + std::to_string(p) + " " + std::to_string(row));
+    }
+    void AfterInsert(HTREEITEM) override { events.push_back("AfterInsert"); }
+    void BeforeRemove(HTREEITEM p, int row) override {
+        events.push_back("BeforeRemove " + std::to_string(p) + " " + std::to_string(row));
+    }
+    void AfterRemove() override { events.push_back("AfterRemove"); }
+    void BeforeReset() override { events.push_back("BeforeReset"); }
+    void AfterReset() override { events.push_back("AfterReset"); }
+    void LabelChanged(HTREEITEM) override { events.push_back("LabelChanged"); }
+    void ExpandedChanged(HTREEITEM, bool e) override {
+        events.push_back(std::string("ExpandedChanged ") + (e ? "1" : "0"));
+    }
+    void SelectionChanged(HTREEITEM o, HTREEITEM n) override {
+        events.push_back("SelectionChanged " + std::to_string(o) + " " + std::to_string(n));
+    }
+    QStringList List() const {
+        QStringList l;
+        for (const auto& e : events)
+            l << QString::fromStdString(e);
+        return l;
+    }
+};
+
+} // namespace
+
+class TestOutlineTree : public QObject {
+    Q_OBJECT
+private slots:
+    void insertPosition_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << "first" << "n a b c";
+        QTest::newRow("last") << "last" << "a b c n";
+        QTest::newRow("after a") << "a" << "a n b c";
+        QTest::newRow("after c") << "c" << "a b c n";
+        QTest::newRow("after another parent's child") << "x" << "a b c n";
+        QTest::newRow("after the parent itself") << "p" << "a b c n";
+        QTest::newRow("after a deleted item") << "gone" << "a b c n";
+    }
+    void insertPosition() {
+        QFETCH(QString, where);
+        QFETCH(QString, expected);
+        OutlineTree tree;
+        std::map<QString, HTREEITEM> h;
+        h["p"] = Add(tree, "p");
+        HTREEITEM other = Add(tree, "other");
+        h["x"] = Add(tree, "x", other);
+        h["a"] = Add(tree, "a", h["p"]);
+        h["gone"] = Add(tree, "gone", h["p"]);
+        h["b"] = Add(tree, "b", h["p"]);
+        h["c"] = Add(tree, "c", h["p"]);
+        QVERIFY(tree.DeleteItem(h["gone"]));
+        h["first"] = TVI_FIRST;
+        h["last"] = TVI_LAST;
+        HTREEITEM n = tree.InsertItem("n", h["p"], h[where]);
+        QVERIFY(n != TVI_NONE);
+        QCOMPARE(QString::fromStdString(Children(tree, h["p"])), expected);
+        QCOMPARE(tree.GetParentItem(n), h["p"]);
+        QCOMPARE(tree.GetChildAt(h["p"], tree.GetItemRow(n)), n);
+        QCOMPARE(Children(tree, other), std::string("x"));
+    }
+
+    void insertUnderInvalidParentFails() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        tree.DeleteItem(a);
+        QCOMPARE(tree.InsertItem("b", a), TVI_NONE);
+        QCOMPARE(tree.GetCount(), std::size_t(0));
+    }
+
+    void countsEveryLevel() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        Add(tree, "b", a);
+        HTREEITEM c = Add(tree, "c", a);
+        QCOMPARE(tree.GetCount(), std::size_t(3));
+        Add(tree, "d", c);
+        Add(tree, "e");
+        QCOMPARE(tree.GetCount(), std::size_t(5));
+        tree.DeleteItem(c);
+        QCOMPARE(tree.GetCount(), std::size_t(3));
+        QCOMPARE(tree.GetChildCount(TVI_NONE), 2);
+        QCOMPARE(tree.GetChildCount(a), 1);
+    }
+
+    void recordIsOwnedWithEmptyTitle() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "Beach");
+        QCOMPARE(tree.GetItemText(a), std::string("Beach"));
+        QVERIFY(tree.GetItemData(a));
+        QVERIFY(tree.GetItemData(a)->title.empty());
+        QCOMPARE(tree.GetItemData(a)->caption, std::string("caption of Beach"));
+    }
+
+    // Every removed item is reported once, children included, with the record it owned.
+    void deletionNoticeOncePerItem_data() {
+        QTest::addColumn<QString>("victim");
+        QTest::addColumn<QString>("reported");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("leaf") << "b1" << "b1" << "a b b2 b21 c";
+        QTest::newRow("branch") << "b" << "b b1 b2 b21" << "a c";
+        QTest::newRow("everything") << "*" << "a b b1 b2 b21 c" << "";
+    }
+    void deletionNoticeOncePerItem() {
+        QFETCH(QString, victim);
+        QFETCH(QString, reported);
+        QFETCH(QString, left);
+        OutlineTree tree;
+        std::map<QString, HTREEITEM> h;
+        h["a"] = Add(tree, "a");
+        h["b"] = Add(tree, "b");
+        h["b1"] = Add(tree, "b1", h["b"]);
+        h["b2"] = Add(tree, "b2", h["b"]);
+        h["b21"] = Add(tree, "b21", h["b2"]);
+        h["c"] = Add(tree, "c");
+        std::map<HTREEITEM, CItemData*> records;
+        for (auto& [name, handle] : h)
+            records[handle] = tree.GetItemData(handle);
+
+        std::map<HTREEITEM, int> seen;
+        QStringList names;
+        tree.SetDeletionNotice([&](HTREEITEM item, CItemData* record) {
+            ++seen[item];
+            QCOMPARE(record, records[item]);
+            names << QString::fromStdString(record->caption).mid(11);
+        });
+        if (victim == "*")
+            tree.DeleteAllItems();
+        else
+            QVERIFY(tree.DeleteItem(h[victim]));
+        names.sort();
+        QCOMPARE(names.join(' '), reported);
+        for (auto& [item, times] : seen) {
+            QCOMPARE(times, 1);
+            QVERIFY(!tree.IsValid(item));
+        }
+        QStringList remaining;
+        for (auto& [name, handle] : h)
+            if (tree.IsValid(handle))
+                remaining << name;
+        QCOMPARE(remaining.join(' '), left);
+        QCOMPARE(tree.GetCount(), std::size_t(remaining.size()));
+    }
+
+    void takenRecordIsNotDestroyedWithItem() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        std::unique_ptr<CItemData> record = tree.TakeItemData(a);
+        QVERIFY(record);
+        QVERIFY(!tree.GetItemData(a));
+        CItemData* reported = reinterpret_cast<CItemData*>(1);
+        tree.SetDeletionNotice([&](HTREEITEM, CItemData* r) { reported = r; });
+        tree.DeleteItem(a);
+        QCOMPARE(reported, static_cast<CItemData*>(nullptr));
+        QCOMPARE(record->caption, std::string("caption of a"));
+    }
+
+    void staleHandlesAreNeverFollowedNorReused() {
+        OutlineTree tree;
+        std::vector<HTREEITEM> old;
+        for (int round = 0; round < 3; ++round) {
+            HTREEITEM a = Add(tree, "a");
+            old.push_back(a);
+            old.push_back(Add(tree, "b", a));
+            tree.DeleteAllItems();
+        }
+        HTREEITEM top = Add(tree, "top");
+        for (HTREEITEM h : old) {
+            QVERIFY(h != TVI_NONE);
+            QVERIFY(h != top);
+            QVERIFY(!tree.IsValid(h));
+            QCOMPARE(tree.GetItemText(h), std::string());
+            QVERIFY(!tree.GetItemData(h));
+            QCOMPARE(tree.GetParentItem(h), TVI_NONE);
+            QCOMPARE(tree.GetNextSiblingItem(h), TVI_NONE);
+            QCOMPARE(tree.GetItemRow(h), -1);
+            QVERIFY(!tree.DeleteItem(h));
+            QVERIFY(!tree.SelectItem(h));
+            QCOMPARE(tree.InsertItem("under stale", h), TVI_NONE);
+        }
+        QVERIFY(tree.IsValid(top));
+        QCOMPARE(tree.GetCount(), std::size_t(1));
+    }
+
+    void expandedNeedsChildren() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        tree.Expand(a, true);
+        QVERIFY(tree.GetExpandedFlag(a));
+        QVERIFY(!tree.IsItemExpanded(a));
+        HTREEITEM b = Add(tree, "b", a);
+        QVERIFY(tree.ItemHasChildren(a));
+        QVERIFY(tree.IsItemExpanded(a));
+        tree.DeleteItem(b);
+        QVERIFY(!tree.ItemHasChildren(a));
+        QVERIFY(!tree.IsItemExpanded(a));
+        tree.Expand(a, false);
+        Add(tree, "c", a);
+        QVERIFY(!tree.IsItemExpanded(a));
+    }
+
+    void deletingSelectionClearsIt_data() {
+        QTest::addColumn<QString>("victim");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("the selected item") << "b1" << true;
+        QTest::newRow("its parent") << "b" << true;
+        QTest::newRow("a sibling") << "b2" << false;
+        QTest::newRow("another branch") << "a" << false;
+    }
+    void deletingSelectionClearsIt() {
+        QFETCH(QString, victim);
+        QFETCH(bool, cleared);
+        OutlineTree tree;
+        std::map<QString, HTREEITEM> h;
+        h["a"] = Add(tree, "a");
+        h["b"] = Add(tree, "b");
+        h["b1"] = Add(tree, "b1", h["b"]);
+        h["b2"] = Add(tree, "b2", h["b"]);
+        QVERIFY(tree.SelectItem(h["b1"]));
+        Recorder rec;
+        tree.SetObserver(&rec);
+        tree.DeleteItem(h[victim]);
+        QCOMPARE(tree.GetSelectedItem(), cleared ? TVI_NONE : h["b1"]);
+        QCOMPARE(rec.List().filter("SelectionChanged").size(), cleared ? 1 : 0);
+        if (cleared)
+            QCOMPARE(rec.events.back(), "SelectionChanged " + std::to_string(h["b1"]) + " 0");
+    }
+
+    void observerNotices() {
+        OutlineTree tree;
+        Recorder rec;
+        tree.SetObserver(&rec);
+        HTREEITEM a = tree.InsertItem("a");
+        HTREEITEM b = tree.InsertItem("b", a);
+        HTREEITEM c = tree.InsertItem("c", a, TVI_FIRST);
+        tree.SetItemText(c, "C");
+        tree.Expand(a, true);
+        tree.Expand(a, true); // no change, no notice
+        tree.SelectItem(b);
+        tree.DeleteItem(b);
+        std::string sa = std::to_string(a), sb = std::to_string(b);
+        QStringList expected{"BeforeInsert 0 0",
+                             "AfterInsert",
+                             QString::fromStdString("BeforeInsert " + sa + " 0"),
+                             "AfterInsert",
+                             QString::fromStdString("BeforeInsert " + sa + " 0"),
+                             "AfterInsert",
+                             "LabelChanged",
+                             "ExpandedChanged 1",
+                             QString::fromStdString("SelectionChanged 0 " + sb),
+                             QString::fromStdString("BeforeRemove " + sa + " 1"),
+                             "AfterRemove",
+                             QString::fromStdString("SelectionChanged " + sb + " 0")};
+        QCOMPARE(rec.List(), expected);
+
+        rec.events.clear();
+        tree.BeginBulkChange();
+        for (int i = 0; i < 100; ++i)
+            tree.InsertItem("x", a);
+        tree.SelectItem(c);
+        tree.EndBulkChange();
+        QCOMPARE(rec.List(),
+                 (QStringList{"BeforeReset", "AfterReset",
+                              QString::fromStdString("SelectionChanged 0 " + std::to_string(c))}));
+        rec.events.clear();
+        tree.DeleteAllItems();
+        QCOMPARE(rec.List(),
+                 (QStringList{"BeforeReset", "AfterReset",
+                              QString::fromStdString("SelectionChanged " + std::to_string(c) +
+                                                     " 0")}));
+    }
+
+    // Rows stay right through inserts and removals in the middle of a long child list.
+    void rowsFollowMiddleChanges() {
+        OutlineTree tree;
+        HTREEITEM p = tree.InsertItem("p");
+        std::vector<HTREEITEM> expected;
+        for (int i = 0; i < 2000; ++i)
+            expected.push_back(tree.InsertItem(std::to_string(i), p));
+        for (int step = 0; step < 50; ++step) {
+            std::size_t at = std::size_t(step * 37 % int(expected.size()));
+            if (step % 3 == 0) {
+                tree.DeleteItem(expected[at]);
+                expected.erase(expected.begin() + std::ptrdiff_t(at));
+            } else {
+                HTREEITEM n = tree.InsertItem("n", p, expected[at]);
+                expected.insert(expected.begin() + std::ptrdiff_t(at) + 1, n);
+            }
+            std::size_t probe = (at + 1) % expected.size();
+            QCOMPARE(tree.GetItemRow(expected[probe]), int(probe));
+        }
+        QCOMPARE(tree.GetChildCount(p), int(expected.size()));
+        HTREEITEM walk = tree.GetChildItem(p);
+        for (std::size_t row = 0; row < expected.size(); ++row) {
+            QCOMPARE(tree.GetChildAt(p, int(row)), expected[row]);
+            QCOMPARE(tree.GetItemRow(expected[row]), int(row));
+            QCOMPARE(walk, expected[row]);
+            QCOMPARE(tree.GetPrevSiblingItem(walk), row ? expected[row - 1] : TVI_NONE);
+            walk = tree.GetNextSiblingItem(walk);
+        }
+        QCOMPARE(walk, TVI_NONE);
+        QCOMPARE(tree.GetLastChildItem(p), expected.back());
+        QCOMPARE(tree.GetChildAt(p, int(expected.size())), TVI_NONE);
+        QCOMPARE(tree.GetChildAt(p, -1), TVI_NONE);
+    }
+
+    void deepChainWithoutStack() {
+        const int depth = 100000;
+        OutlineTree tree;
+        HTREEITEM parent = TVI_NONE, deepest = TVI_NONE;
+        for (int i = 0; i < depth; ++i)
+            parent = deepest = Add(tree, "level", parent);
+        QCOMPARE(tree.GetCount(), std::size_t(depth));
+        tree.SelectItem(deepest);
+        int notices = 0;
+        tree.SetDeletionNotice([&](HTREEITEM, CItemData* r) { notices += r ? 1 : 0; });
+        QVERIFY(tree.DeleteItem(tree.GetRootItem()));
+        QCOMPARE(notices, depth);
+        QCOMPARE(tree.GetCount(), std::size_t(0));
+        QCOMPARE(tree.GetSelectedItem(), TVI_NONE);
+        QVERIFY(!tree.IsValid(deepest));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutlineTree)
+#include "tst_outline_tree.moc"
