@@ -1,0 +1,300 @@
+#include "AlbumoraTreeView.h"
+
+#include "Shell.h"
+#include "WaitCursor.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace {
+
+// Every item in pre-order, without recursion over the depth.
+template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
+    HTREEITEM item = tree.GetRootItem();
+    while (item != TVI_NONE) {
+        visit(item);
+        if (HTREEITEM child = tree.GetChildItem(item)) {
+            item = child;
+            continue;
+        }
+        while (item != TVI_NONE) {
+            if (HTREEITEM next = tree.GetNextSiblingItem(item)) {
+                item = next;
+                break;
+            }
+            item = tree.GetParentItem(item);
+        }
+    }
+}
+
+bool IsInBranch(const OutlineTree& tree, HTREEITEM item, HTREEITEM branch) {
+    for (HTREEITEM p = tree.GetParentItem(item); p != TVI_NONE; p = tree.GetParentItem(p))
+        if (p == branch)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
+    model_ = std::make_unique<OutlineModel>(tree_);
+
+    // Connected before the view's own handlers, so that the view's moves of the current index
+    // while rows go away are known not to be the user's.
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++changing_; });
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing_; });
+    connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++changing_; });
+
+    setModel(model_.get());
+
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parentIndex) {
+                --changing_;
+                // A branch the tree holds open shows open once it has something to show.
+                const HTREEITEM parentItem = ItemOf(parentIndex);
+                if (parentItem != TVI_NONE && tree_.GetExpandedFlag(parentItem) &&
+                    !isExpanded(parentIndex)) {
+                    applyingExpansion_ = true;
+                    expand(parentIndex);
+                    applyingExpansion_ = false;
+                }
+                FollowTreeSelection();
+            });
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        --changing_;
+        FollowTreeSelection();
+    });
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
+        --changing_;
+        FollowTreeExpandedFlags();
+        FollowTreeSelection();
+    });
+    connect(model_.get(), &OutlineModel::treeSelectionChanged, this,
+            [this](HTREEITEM, HTREEITEM newItem) { OnTreeSelectionChanged(newItem); });
+    connect(model_.get(), &OutlineModel::itemExpandedChanged, this,
+            &CAlbumoraTreeView::OnTreeExpandedChanged);
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { OnViewExpanded(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnViewExpanded(index, false); });
+
+    tree_.SetDeletionNotice([this](HTREEITEM item, CItemData*) { RemoveFromSearchResults(item); });
+
+    setUniformRowHeights(true);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setAnimated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A slow second click on the selected item renames it; F2 belongs to the Edit command.
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setIconSize(QSize(18, 18));
+}
+
+CAlbumoraTreeView::~CAlbumoraTreeView() {
+    if (TheOutlinePane() == this)
+        PublishOutlinePane(nullptr);
+    // The lists the notice works on go before the tree does.
+    tree_.SetDeletionNotice(nullptr);
+    setModel(nullptr);
+}
+
+CAlbumoraTreeView* CAlbumoraTreeView::Instance() {
+    return dynamic_cast<CAlbumoraTreeView*>(TheOutlinePane());
+}
+
+void CAlbumoraTreeView::OnInitialUpdate() {
+    PublishOutlinePane(this);
+    viewport()->update();
+}
+
+void CAlbumoraTreeView::ShowSelectedItem() {
+    IPicturePane* picture = ThePicturePane();
+    if (!picture)
+        return;
+    const HTREEITEM item = tree_.GetSelectedItem();
+    if (item == TVI_NONE) {
+        picture->ShowItemPage({}, {}, {});
+        return;
+    }
+    // An item without a record leaves the page as it is.
+    if (const CItemData* record = tree_.GetItemData(item))
+        picture->ShowItemPage(tree_.GetItemText(item), record->caption, record->location);
+}
+
+bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
+    if (HandleOwn(id, ui))
+        return true;
+    return document_ && document_->OnCmdMsg(id, ui);
+}
+
+void CAlbumoraTreeView::RemoveFromSearchResults(HTREEITEM item) {
+    if (searchResults_.empty())
+        return;
+    WaitCursor wait;
+    auto it = std::find(searchResults_.begin(), searchResults_.end(), item);
+    if (it != searchResults_.end())
+        searchResults_.erase(it);
+}
+
+void CAlbumoraTreeView::ExpandAll() {
+    WaitCursor wait;
+    applyingExpansion_ = true;
+    ForEachItem(tree_, [this](HTREEITEM item) {
+        if (tree_.ItemHasChildren(item))
+            tree_.Expand(item, true);
+    });
+    expandAll();
+    applyingExpansion_ = false;
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
+}
+
+void CAlbumoraTreeView::CollapseAll() {
+    WaitCursor wait;
+    applyingExpansion_ = true;
+    ForEachItem(tree_, [this](HTREEITEM item) { tree_.Expand(item, false); });
+    collapseAll();
+    applyingExpansion_ = false;
+    // A selection inside a closed branch moves up to the branch's top-level item.
+    HTREEITEM top = tree_.GetSelectedItem();
+    while (top != TVI_NONE && tree_.GetParentItem(top) != TVI_NONE)
+        top = tree_.GetParentItem(top);
+    if (top != TVI_NONE)
+        tree_.SelectItem(top);
+}
+
+bool CAlbumoraTreeView::event(QEvent* e) {
+    // F1 here is the outline's help, ahead of any window shortcut.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(e);
+}
+
+void CAlbumoraTreeView::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        OpenHelpTopics();
+        e->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(e);
+}
+
+void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::RightButton) {
+        QTreeView::mousePressEvent(e);
+        return;
+    }
+    // The right button selects the item under the mouse, as a left click would; on empty
+    // space the selection stays. Then the menu opens at the click.
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && index != currentIndex())
+        setCurrentIndex(index);
+    e->accept();
+    ShowContextMenu(pos);
+}
+
+void CAlbumoraTreeView::contextMenuEvent(QContextMenuEvent* e) {
+    e->accept();
+    if (e->reason() == QContextMenuEvent::Mouse)
+        return;  // the right button press has shown it already
+    const QRect rect = visualRect(currentIndex());
+    ShowContextMenu(rect.isValid() ? rect.center() : QPoint(0, 0));
+}
+
+void CAlbumoraTreeView::ShowContextMenu(const QPoint& viewportPos) {
+    if (contextMenu_)
+        contextMenu_->exec(viewport()->mapToGlobal(viewportPos));
+}
+
+void CAlbumoraTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (changing_ > 0 || applyingSelection_)
+        return;
+    tree_.SelectItem(ItemOf(current));
+}
+
+void CAlbumoraTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles) {
+    // Icons follow the expanded flags and the selection; finding the row of an item that
+    // may be hidden in a large outline costs more than repainting what shows.
+    const bool iconsOnly =
+        !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+            return role == Qt::DecorationRole || role == OutlineModel::IconIndexRole;
+        });
+    if (iconsOnly) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CAlbumoraTreeView::commitData(QWidget* editor) {
+    QTreeView::commitData(editor);
+    if (modified_)
+        modified_();
+}
+
+void CAlbumoraTreeView::OnTreeSelectionChanged(HTREEITEM) {
+    if (changing_ > 0)
+        return;  // followed once the change is complete
+    FollowTreeSelection();
+    ShowSelectedItem();
+}
+
+void CAlbumoraTreeView::OnTreeExpandedChanged(const QModelIndex& index, bool expanded) {
+    if (applyingExpansion_)
+        return;
+    if (isExpanded(index) != expanded) {
+        applyingExpansion_ = true;
+        setExpanded(index, expanded);
+        applyingExpansion_ = false;
+    }
+    // Closing a branch that holds the selection selects the branch.
+    const HTREEITEM item = ItemOf(index);
+    if (!expanded && IsInBranch(tree_, tree_.GetSelectedItem(), item))
+        tree_.SelectItem(item);
+}
+
+void CAlbumoraTreeView::OnViewExpanded(const QModelIndex& index, bool expanded) {
+    if (applyingExpansion_)
+        return;
+    tree_.Expand(ItemOf(index), expanded);
+}
+
+void CAlbumoraTreeView::FollowTreeSelection() {
+    const QModelIndex index = IndexOf(tree_.GetSelectedItem());
+    // Scrolling to the item may open the branches above it; the tree hears of those.
+    applyingSelection_ = true;
+    if (!index.isValid()) {
+        if (currentIndex().isValid() || selectionModel()->hasSelection())
+            selectionModel()->clear();
+    } else if (currentIndex() != index || !selectionModel()->isSelected(index)) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    }
+    applyingSelection_ = false;
+    if (index.isValid())
+        scrollTo(index);
+}
+
+void CAlbumoraTreeView::FollowTreeExpandedFlags() {
+    applyingExpansion_ = true;
+    ForEachItem(tree_, [this](HTREEITEM item) {
+        if (tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
+            expand(IndexOf(item));
+    });
+    applyingExpansion_ = false;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The outline pane: the left pane of the main window. It owns the outline tree, shows it
+// through OutlineModel, keeps the tree's selection and expanded flags and the view's in step,
+// shows the selected item in the picture pane, renames items in place and offers the
+// "&Outline" menu as its context menu. It is the first command target of the route.
+
+#include "CommandTarget.h"
+#include "ItemList.h"
+#include "OutlineModel.h"
+#include "OutlineTree.h"
+#include "Panes.h"
+
+#include <QTreeView>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+class CAlbumoraTreeView : public QTreeView, public CommandTarget, public IOutlinePane {
+    Q_OBJECT
+public:
+    explicit CAlbumoraTreeView(QWidget* parent = nullptr);
+    ~CAlbumoraTreeView() override;
+
+    // The published outline pane, or null.
+    static CAlbumoraTreeView* Instance();
+
+    OutlineTree& Tree() override { return tree_; }
+    OutlineModel& Model() { return *model_; }
+    void ShowSelectedItem() override;
+
+    // The frame calls this after every New and Open; the first call publishes the pane.
+    void OnInitialUpdate();
+
+    // The document's modified flag is set through this after an item is renamed.
+    void SetModifiedCallback(std::function<void()> callback) { modified_ = std::move(callback); }
+    // The popup shown on a right click (the main menu's "&Outline" popup); not owned.
+    void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    // The next target of the route after this pane's own commands.
+    void SetDocument(CommandTarget* document) { document_ = document; }
+
+    bool OnCmdMsg(int id, CmdUI* ui) override;
+
+    ItemList& SearchResults() { return searchResults_; }
+    ItemList& PendingEmail() { return pendingEmail_; }
+    // Removes the first occurrence of the item from the search results, if any.
+    void RemoveFromSearchResults(HTREEITEM item);
+
+    // Open or close every branch at once: the tree's flags are set first and the view lays
+    // itself out once.
+    void ExpandAll();
+    void CollapseAll();
+
+    QModelIndex IndexOf(HTREEITEM item) const { return model_->IndexOf(item); }
+    HTREEITEM ItemOf(const QModelIndex& index) const { return model_->ItemOf(index); }
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+protected slots:
+    void commitData(QWidget* editor) override;
+
+private:
+    void OnTreeSelectionChanged(HTREEITEM newItem);
+    void OnTreeExpandedChanged(const QModelIndex& index, bool expanded);
+    void OnViewExpanded(const QModelIndex& index, bool expanded);
+    void ShowContextMenu(const QPoint& viewportPos);
+    // After a structure change the tree is the authority on selection and expanded flags.
+    void FollowTreeSelection();
+    void FollowTreeExpandedFlags();
+
+    OutlineTree tree_;
+    std::unique_ptr<OutlineModel> model_;
+    std::function<void()> modified_;
+    QMenu* contextMenu_ = nullptr;
+    CommandTarget* document_ = nullptr;
+    ItemList searchResults_;
+    ItemList pendingEmail_;
+    int changing_ = 0;         // inside a model change: the view's own moves are not the user's
+    bool applyingSelection_ = false;  // the tree's selection is being shown, not chosen
+    bool applyingExpansion_ = false;  // the tree's expanded flags are being shown
+};

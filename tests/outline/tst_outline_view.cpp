@@ -1,0 +1,368 @@
+// The outline pane as the user meets it: icons, renaming in place, the right button, the
+// picture pane following the selection, expanded branches, help and the search results.
+#include "AlbumoraTreeView.h"
+#include "Shell.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Records the pages it is asked to show.
+class RecordingPicturePane : public IPicturePane {
+public:
+    using Page = std::tuple<std::string, std::string, std::string>;
+    std::vector<Page> pages;
+    void ShowItemPage(const std::string& title, const std::string& caption,
+                      const std::string& location) override {
+        pages.emplace_back(title, caption, location);
+    }
+};
+
+class RecordingTarget : public CommandTarget {
+public:
+    explicit RecordingTarget(int id) {
+        OnCommand(id, [this] { ++runs; });
+    }
+    int runs = 0;
+};
+
+} // namespace
+
+class TestOutlineView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void icons();
+    void selectingShowsItem_data();
+    void selectingShowsItem();
+    void itemWithoutRecordKeepsPage();
+    void renameInPlace_data();
+    void renameInPlace();
+    void rightClick_data();
+    void rightClick();
+    void expandedFollowsBothWays();
+    void collapsingMovesSelectionUp();
+    void expandAllAndCollapseAll();
+    void deletingLeavesSearchResults();
+    void helpKeyOpensTopics();
+    void routeEndsAtDocument();
+    void firstInitialisedPaneIsPublished();
+
+private:
+    HTREEITEM Add(const std::string& title, HTREEITEM parent = TVI_NONE,
+                  const std::string& caption = {}, const std::string& location = {}) {
+        OutlineTree& tree = view->Tree();
+        const HTREEITEM item = tree.InsertItem(title, parent);
+        tree.SetItemData(item, std::make_unique<CItemData>(caption, location));
+        return item;
+    }
+    int Icon(HTREEITEM item) const {
+        return view->model()->data(view->IndexOf(item), OutlineModel::IconIndexRole).toInt();
+    }
+    QPoint CenterOf(HTREEITEM item) const { return view->visualRect(view->IndexOf(item)).center(); }
+
+    std::unique_ptr<CAlbumoraTreeView> view;
+    RecordingPicturePane picture;
+    int modified = 0;
+};
+
+void TestOutlineView::init() {
+    view = std::make_unique<CAlbumoraTreeView>();
+    view->resize(300, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    view->SetModifiedCallback([this] { ++modified; });
+    picture.pages.clear();
+    PublishPicturePane(&picture);
+    modified = 0;
+}
+
+void TestOutlineView::cleanup() {
+    view.reset();
+    PublishPicturePane(nullptr);
+}
+
+void TestOutlineView::icons() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM only = Add("Holidays");
+    QCOMPARE(Icon(only), 4);
+
+    tree.Expand(only, true);
+    const HTREEITEM child = Add("Beach", only);
+    QCOMPARE(Icon(only), 0);
+    QVERIFY(view->isExpanded(view->IndexOf(only)));
+
+    // The user closes the branch with its expander.
+    view->collapse(view->IndexOf(only));
+    QCOMPARE(Icon(only), 2);
+    QVERIFY(!tree.IsItemExpanded(only));
+
+    tree.SelectItem(only);
+    QCOMPARE(Icon(only), 3);
+    QCOMPARE(Icon(child), 4);
+    view->expand(view->IndexOf(only));
+    QCOMPARE(Icon(only), 1);
+    view->setCurrentIndex(view->IndexOf(child));
+    QCOMPARE(Icon(child), 5);
+    QCOMPARE(Icon(only), 0);
+}
+
+void TestOutlineView::selectingShowsItem_data() {
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("click") << true;
+    QTest::newRow("tree selection") << false;
+}
+
+void TestOutlineView::selectingShowsItem() {
+    QFETCH(bool, byClick);
+    OutlineTree& tree = view->Tree();
+    Add("Beach", TVI_NONE, "Sand and sea", "C:\\Pictures\\beach.jpg");
+    const HTREEITEM hills = Add("Hills", TVI_NONE, "Windy", "www.example.com/hills.jpg");
+    tree.SelectItem(tree.GetRootItem());
+    picture.pages.clear();
+
+    if (byClick)
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CenterOf(hills));
+    else
+        tree.SelectItem(hills);
+
+    QCOMPARE(tree.GetSelectedItem(), hills);
+    QCOMPARE(view->currentIndex(), view->IndexOf(hills));
+    QCOMPARE(picture.pages.size(), std::size_t(1));
+    QCOMPARE(picture.pages.back(), RecordingPicturePane::Page("Hills", "Windy",
+                                                              "www.example.com/hills.jpg"));
+
+    // Removing the selected item leaves nothing selected: the empty page.
+    tree.DeleteItem(hills);
+    QVERIFY(!view->currentIndex().isValid());
+    QCOMPARE(picture.pages.back(), RecordingPicturePane::Page());
+}
+
+void TestOutlineView::itemWithoutRecordKeepsPage() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM beach = Add("Beach", TVI_NONE, "Sand", "beach.jpg");
+    const HTREEITEM bare = tree.InsertItem("No record");
+    tree.SelectItem(beach);
+    const std::size_t shown = picture.pages.size();
+    tree.SelectItem(bare);
+    QCOMPARE(view->currentIndex(), view->IndexOf(bare));
+    QCOMPARE(picture.pages.size(), shown);
+}
+
+void TestOutlineView::renameInPlace_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<int>("modifiedCalls");
+    QTest::newRow("new name") << QStringLiteral("Sunset") << int(Qt::Key_Return)
+                              << QByteArray("Sunset") << 1;
+    QTest::newRow("empty name") << QString() << int(Qt::Key_Return) << QByteArray() << 1;
+    QTest::newRow("escape") << QStringLiteral("Sunset") << int(Qt::Key_Escape)
+                            << QByteArray("Beach") << 0;
+}
+
+void TestOutlineView::renameInPlace() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QByteArray, label);
+    QFETCH(int, modifiedCalls);
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM beach = Add("Beach", TVI_NONE, "Sand", "beach.jpg");
+    tree.SelectItem(beach);
+    const std::size_t shown = picture.pages.size();
+
+    view->edit(view->IndexOf(beach));
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Beach"));
+    editor->setText(typed);
+    QTest::keyClick(editor, Qt::Key(key));
+    QTRY_VERIFY(!view->viewport()->findChild<QLineEdit*>() ||
+                !view->viewport()->findChild<QLineEdit*>()->isVisible());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(QByteArray::fromStdString(tree.GetItemText(beach)), label);
+    QCOMPARE(view->model()->data(view->IndexOf(beach)).toString(), QString::fromUtf8(label));
+    QCOMPARE(modified, modifiedCalls);
+    QCOMPARE(picture.pages.size(), shown);  // the page keeps the old title
+}
+
+void TestOutlineView::rightClick_data() {
+    QTest::addColumn<bool>("onItem");
+    QTest::newRow("unselected item") << true;
+    QTest::newRow("empty space") << false;
+}
+
+void TestOutlineView::rightClick() {
+    QFETCH(bool, onItem);
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM beach = Add("Beach", TVI_NONE, "Sand", "beach.jpg");
+    const HTREEITEM hills = Add("Hills", TVI_NONE, "Windy", "hills.jpg");
+    tree.SelectItem(beach);
+    picture.pages.clear();
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Add Above"));
+    view->SetContextMenu(&menu);
+    bool menuShown = false;
+    QPoint menuAt;
+    QTimer::singleShot(0, &menu, [&] {
+        menuShown = menu.isVisible();
+        menuAt = menu.pos();
+        menu.close();
+    });
+
+    const QPoint click = onItem ? CenterOf(hills) : QPoint(20, view->viewport()->height() - 5);
+    QVERIFY(!view->indexAt(click).isValid() || onItem);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, click);
+
+    QVERIFY(menuShown);
+    QCOMPARE(menuAt, view->viewport()->mapToGlobal(click));
+    if (onItem) {
+        QCOMPARE(tree.GetSelectedItem(), hills);
+        QCOMPARE(picture.pages.size(), std::size_t(1));
+        QCOMPARE(std::get<0>(picture.pages.back()), std::string("Hills"));
+    } else {
+        QCOMPARE(tree.GetSelectedItem(), beach);
+        QVERIFY(picture.pages.empty());
+    }
+    QCOMPARE(view->currentIndex(), view->IndexOf(tree.GetSelectedItem()));
+}
+
+void TestOutlineView::expandedFollowsBothWays() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM album = Add("Album");
+    const HTREEITEM year = Add("2004", album);
+    Add("June", year);
+
+    tree.Expand(album, true);
+    QVERIFY(view->isExpanded(view->IndexOf(album)));
+    view->expand(view->IndexOf(year));
+    QVERIFY(tree.IsItemExpanded(year));
+    tree.Expand(album, false);
+    QVERIFY(!view->isExpanded(view->IndexOf(album)));
+
+    // Selecting a hidden item opens the branches above it, in the tree too.
+    const HTREEITEM june = tree.GetChildItem(year);
+    tree.SelectItem(june);
+    QVERIFY(view->isExpanded(view->IndexOf(album)));
+    QVERIFY(tree.IsItemExpanded(album));
+    QVERIFY(view->visualRect(view->IndexOf(june)).isValid());
+}
+
+void TestOutlineView::collapsingMovesSelectionUp() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM album = Add("Album", TVI_NONE, "", "album.jpg");
+    const HTREEITEM year = Add("2004", album);
+    const HTREEITEM june = Add("June", year);
+    tree.SelectItem(june);
+    view->collapse(view->IndexOf(year));
+    QCOMPARE(tree.GetSelectedItem(), year);
+    QCOMPARE(view->currentIndex(), view->IndexOf(year));
+    tree.Expand(album, false);
+    QCOMPARE(tree.GetSelectedItem(), album);
+    QCOMPARE(std::get<2>(picture.pages.back()), std::string("album.jpg"));
+}
+
+void TestOutlineView::expandAllAndCollapseAll() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM album = Add("Album");
+    const HTREEITEM year = Add("2004", album);
+    const HTREEITEM june = Add("June", year);
+    const HTREEITEM other = Add("Other");
+    Add("Page", other);
+    tree.SelectItem(june);
+    view->collapse(view->IndexOf(album));
+    tree.SelectItem(june);
+
+    view->ExpandAll();
+    for (HTREEITEM item : {album, year, other}) {
+        QVERIFY(tree.IsItemExpanded(item));
+        QVERIFY(view->isExpanded(view->IndexOf(item)));
+    }
+    QCOMPARE(tree.GetSelectedItem(), june);
+    QVERIFY(!tree.GetExpandedFlag(june));  // a page has nothing to open
+
+    view->CollapseAll();
+    for (HTREEITEM item : {album, year, other}) {
+        QVERIFY(!tree.IsItemExpanded(item));
+        QVERIFY(!view->isExpanded(view->IndexOf(item)));
+    }
+    QCOMPARE(tree.GetSelectedItem(), album);
+    QCOMPARE(view->currentIndex(), view->IndexOf(album));
+}
+
+void TestOutlineView::deletingLeavesSearchResults() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM a = Add("A");
+    const HTREEITEM b = Add("B");
+    const HTREEITEM b1 = Add("B1", b);
+    const HTREEITEM b2 = Add("B2", b);
+    const HTREEITEM c = Add("C");
+    view->SearchResults() = {c, b2, a, b1, c};
+
+    tree.DeleteItem(b);  // the branch B, B1, B2
+    QCOMPARE(view->SearchResults(), (ItemList{c, a, c}));
+    tree.DeleteItem(c);  // its first occurrence only
+    QCOMPARE(view->SearchResults(), (ItemList{a, c}));
+    tree.DeleteAllItems();
+    QCOMPARE(view->SearchResults(), (ItemList{c}));
+}
+
+void TestOutlineView::helpKeyOpensTopics() {
+    QTemporaryDir help;
+    QFile page(help.filePath(QStringLiteral("albumora.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    qputenv("ALBUMORA_HELP_DIR", QFile::encodeName(help.path()));
+    QList<QUrl> opened;
+    SetUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    Add("Beach");
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_F1);
+    SetUrlOpenerForTesting({});
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().fragment(), QStringLiteral("topics"));
+    QCOMPARE(opened.first().toLocalFile(), QFileInfo(page).absoluteFilePath());
+}
+
+void TestOutlineView::routeEndsAtDocument() {
+    RecordingTarget document(32771);
+    QVERIFY(!view->IsCommandEnabled(32771));
+    view->SetDocument(&document);
+    QVERIFY(view->IsCommandEnabled(32771));
+    QVERIFY(view->RunCommand(32771));
+    QCOMPARE(document.runs, 1);
+    QVERIFY(!view->IsCommandEnabled(32772));
+}
+
+void TestOutlineView::firstInitialisedPaneIsPublished() {
+    QVERIFY(!CAlbumoraTreeView::Instance());
+    view->OnInitialUpdate();
+    QCOMPARE(CAlbumoraTreeView::Instance(), view.get());
+    {
+        CAlbumoraTreeView second;
+        second.OnInitialUpdate();
+        QCOMPARE(CAlbumoraTreeView::Instance(), view.get());
+    }
+    view->OnInitialUpdate();  // after New or Open: still the same pane
+    QCOMPARE(TheOutlinePane(), static_cast<IOutlinePane*>(view.get()));
+    view.reset();
+    QVERIFY(!TheOutlinePane());
+}
+
+QTEST_MAIN(TestOutlineView)
+#include "tst_outline_view.moc"
