@@ -1,0 +1,157 @@
+#include "FileDialogs.h"
+
+#include "MainWindow.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+// Save chooser that refuses a name in a folder that does not exist.
+class SaveChooser : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo info(files.first());
+            if (!info.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nThe folder does not exist.\n"
+                                                    "Please verify the correct path was given.")
+                                         .arg(QDir::toNativeSeparators(files.first())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+void Prepare(QFileDialog& dialog, const QString& initialPath, const QString& filter,
+             int filterIndex, const std::vector<FileFilter>& filters) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The names already describe their patterns; the bracket forms would only confuse.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names << ChooserNameFilter(f);
+    if (!names.isEmpty()) {
+        dialog.setNameFilters(names);
+        const int index = (filterIndex >= 1 && filterIndex <= names.size()) ? filterIndex : 1;
+        dialog.selectNameFilter(names.at(index - 1));
+    }
+    Q_UNUSED(filter);
+    if (!initialPath.isEmpty()) {
+        const QFileInfo info(initialPath);
+        if (info.isDir()) {
+            dialog.setDirectory(info.absoluteFilePath());
+        } else {
+            if (info.absoluteDir().exists())
+                dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+    }
+}
+
+FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
+    FileChoice choice;
+    if (dialog.exec() != QDialog::Accepted)
+        return choice;
+    choice.paths = dialog.selectedFiles();
+    choice.ok = !choice.paths.isEmpty();
+    const QString chosen = dialog.selectedNameFilter();
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (ChooserNameFilter(filters[i]) == chosen)
+            choice.filterIndex = static_cast<int>(i) + 1;
+    }
+    return choice;
+}
+
+} // namespace
+
+std::vector<FileFilter> ParseFilterString(const QString& filter) {
+    std::vector<FileFilter> out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            break;  // "||" ends the list
+        FileFilter f;
+        f.name = parts[i];
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            f.patterns << p.trimmed();
+        out.push_back(f);
+    }
+    return out;
+}
+
+bool MatchesFilter(const QString& fileName, const QStringList& patterns) {
+    for (const QString& p : patterns) {
+        if (p == QLatin1String("*.*") || p == QLatin1String("*"))
+            return true;
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.isValid() && re.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QStringList CaseInsensitivePatterns(const QStringList& patterns) {
+    QStringList out;
+    for (const QString& p : patterns) {
+        if (p == QLatin1String("*.*")) {
+            out << QStringLiteral("*");
+            continue;
+        }
+        QString q;
+        bool inSet = false;
+        for (const QChar c : p) {
+            if (c == QLatin1Char('['))
+                inSet = true;
+            else if (c == QLatin1Char(']'))
+                inSet = false;
+            if (!inSet && c.isLetter() && c.toLower() != c.toUpper())
+                q += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+            else
+                q += c;
+        }
+        out << q;
+    }
+    return out;
+}
+
+QString ChooserNameFilter(const FileFilter& filter) {
+    return filter.name + QStringLiteral(" (") + CaseInsensitivePatterns(filter.patterns).join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString& initialPath,
+                          const QString& filter, int filterIndex, bool multiSelect) {
+    const std::vector<FileFilter> filters = ParseFilterString(filter);
+    QFileDialog dialog(parent ? parent : AfxGetMainWnd(),
+                       caption.isEmpty() ? QStringLiteral("Open") : caption);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    Prepare(dialog, initialPath, filter, filterIndex, filters);
+    return Finish(dialog, filters);
+}
+
+FileChoice ChooseSaveFile(QWidget* parent, const QString& caption, const QString& initialPath,
+                          const QString& filter, const QString& defaultExtension,
+                          int filterIndex) {
+    const std::vector<FileFilter> filters = ParseFilterString(filter);
+    SaveChooser dialog(parent ? parent : AfxGetMainWnd(),
+                       caption.isEmpty() ? QStringLiteral("Save As") : caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QString ext = defaultExtension;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    Prepare(dialog, initialPath, filter, filterIndex, filters);
+    return Finish(dialog, filters);
+}

@@ -1,0 +1,99 @@
+#include "StatusBar.h"
+
+#include "ResourceStrings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+// Strings 59137 to 59139 name the indicators.
+constexpr int kIndicatorStringIds[4] = {0, 59137, 59138, 59139};
+const char* const kIndicatorDefaults[4] = {"", "CAP", "NUM", "SCRL"};
+
+} // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("bar59393"));
+    setProperty("controlId", 59393);
+    setSizeGripEnabled(true);
+
+    panes_[Message] = new QLabel(this);
+    panes_[Message]->setObjectName(QStringLiteral("pane0"));
+    panes_[Message]->setTextFormat(Qt::PlainText);
+    panes_[Message]->setMinimumWidth(1);
+    addWidget(panes_[Message], 1);
+
+    for (int pane = CapsLock; pane <= ScrollLock; ++pane) {
+        QString text = LoadResString(kIndicatorStringIds[pane]);
+        if (text.isEmpty())
+            text = QString::fromLatin1(kIndicatorDefaults[pane]);
+        indicatorText_[pane] = text;
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("pane%1").arg(pane));
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Room for the text whether or not the lock is on, so the bar does not jump.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text) + 12);
+        panes_[pane] = l;
+        addPermanentWidget(l);
+    }
+    // The lock keys toggle their indicators wherever the focus is.
+    qApp->installEventFilter(this);
+}
+
+StatusBar::~StatusBar() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+QLabel* StatusBar::label(int pane) const {
+    return (pane >= 0 && pane < 4) ? panes_[pane] : nullptr;
+}
+
+void StatusBar::SetPaneText(int pane, const QString& text) {
+    if (QLabel* l = label(pane))
+        l->setText(text);
+}
+
+QString StatusBar::PaneText(int pane) const {
+    const QLabel* l = label(pane);
+    return l ? l->text() : QString();
+}
+
+bool StatusBar::LockOn(int pane) const {
+    return pane >= CapsLock && pane <= ScrollLock && lockOn_[pane];
+}
+
+void StatusBar::SetLockState(int pane, bool on) {
+    if (pane < CapsLock || pane > ScrollLock)
+        return;
+    lockOn_[pane] = on;
+    panes_[pane]->setText(on ? indicatorText_[pane] : QString());
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    // One key event reaches several objects on its way up; count it once, where it starts.
+    QWidget* target = QApplication::focusWidget();
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        (watched == target || (!target && static_cast<QWidget*>(watched)->isWindow()))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            switch (key->key()) {
+            case Qt::Key_CapsLock:
+                SetLockState(CapsLock, !LockOn(CapsLock));
+                break;
+            case Qt::Key_NumLock:
+                SetLockState(NumLock, !LockOn(NumLock));
+                break;
+            case Qt::Key_ScrollLock:
+                SetLockState(ScrollLock, !LockOn(ScrollLock));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The frame's status bar: a stretching message pane, then the Caps Lock, Num Lock and
+// Scroll Lock indicators, each showing its text while its lock is on.
+
+#include <QStatusBar>
+
+class QLabel;
+
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    enum Pane { Message = 0, CapsLock = 1, NumLock = 2, ScrollLock = 3 };
+
+    explicit StatusBar(QWidget* parent = nullptr);
+    ~StatusBar() override;
+
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+    int PaneCount() const { return 4; }
+
+    // The lock states as the indicators show them.
+    bool LockOn(int pane) const;
+    void SetLockState(int pane, bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* label(int pane) const;
+
+    QLabel* panes_[4] = {};
+    QString indicatorText_[4];
+    bool lockOn_[4] = {};
+};
