@@ -1,0 +1,261 @@
+#include "AlbumoraApp.h"
+
+#include "AlbumoraDoc.h"
+#include "DesktopIntegration.h"
+#include "DiscMode.h"
+#include "FileDialogs.h"
+#include "Ids.h"
+#include "MainFrame.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "ProfileStore.h"
+#include "RecentFileList.h"
+#include "ResourceStrings.h"
+#include "Settings.h"
+#include "Panes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+namespace {
+constexpr int IDS_COMPANY = 1011;
+constexpr int IDS_STARTUP_FAILED = 1012;
+constexpr int IDS_EMPTY_OUTLINE = 1021;
+constexpr int IDS_NEEDS_BROWSER = 1030;
+constexpr int IDS_OPEN = 61440;
+constexpr int IDS_ALL_FILES = 61442;
+
+CAlbumoraApp* theApp = nullptr;
+
+// The leading decimal number of a version text: "5.50.4134.0600" is 5.5, "" is 0.
+double LeadingNumber(const QString& text) {
+    QString s = text.trimmed();
+    int i = 0;
+    QString num;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        num += s[i++];
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i].isDigit() && s[i].unicode() < 128)
+            num += s[i];
+        else if (s[i] == QLatin1Char('.') && !point) {
+            point = true;
+            num += s[i];
+        } else
+            break;
+    }
+    bool ok = false;
+    double v = num.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// The version the check sees; tests replace it.
+QString versionOverride;
+bool versionOverridden = false;
+} // namespace
+
+void SetHtmlComponentVersionForTesting(const QString& version) {
+    versionOverride = version;
+    versionOverridden = true;
+}
+
+void CStartupCommandLineInfo::ParseParam(const QString& param, bool isFlag, bool isLast) {
+    const QString upper = param.trimmed().toUpper();
+    if (isFlag && isLast && (upper == QLatin1String("CD") || upper == QLatin1String("DVD")))
+        SetDiscMode();
+    CommandLineInfo::ParseParam(param, isFlag, isLast);
+}
+
+CAlbumoraApp::CAlbumoraApp() {
+    theApp = this;
+    OnCommand(ids::ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ids::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommandRange(ids::ID_FILE_MRU_FIRST, ids::ID_FILE_MRU_LAST,
+                   [this](int id) { OnOpenRecentFile(id); },
+                   [this](CmdUI& ui) {
+                       int i = ui.Id() - ids::ID_FILE_MRU_FIRST;
+                       ui.Enable(recent_ && i < recent_->Size() && !recent_->Path(i).isEmpty());
+                   });
+    OnCommand(ids::ID_APP_EXIT, [this] {
+        if (frame_)
+            frame_->close();
+    });
+    idle_.setInterval(250);
+    QObject::connect(&idle_, &QTimer::timeout, [this] { OnIdle(); });
+}
+
+CAlbumoraApp::~CAlbumoraApp() {
+    frame_.reset();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+CAlbumoraApp* CAlbumoraApp::Instance() { return theApp; }
+
+QString CAlbumoraApp::HtmlComponentVersion() {
+    if (versionOverridden)
+        return versionOverride;
+    return QString::fromLatin1(qWebEngineVersion());
+}
+
+bool CAlbumoraApp::InitInstance(const QStringList& args) {
+    // 1. The picture pane needs the browser engine.
+    if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
+        AfxMessageBox(LoadResString(IDS_NEEDS_BROWSER), MsgIcon::Warning);
+        return false;
+    }
+
+    // 3. Another instance running: the session chooser (not offered yet: none is found).
+
+    // 4. The settings store; nothing reads a setting before this.
+    const std::string company = LoadResString(IDS_COMPANY).toStdString();
+    store_ = std::make_unique<ProfileStore>(ProfileStore::DefaultPath(company));
+    ProfileStore::SetCurrent(store_.get());
+
+    // 5. The recent-file list.
+    const int mru = settings::GetMRUFiles();
+    if (mru > 0) {
+        recent_ = std::make_unique<RecentFileList>(mru);
+        recent_->ReadList();
+    }
+
+    // 6. The document.
+    doc_ = std::make_unique<CAlbumoraDoc>();
+    doc_->addToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
+
+    // 7. The desktop knows .abm files as ours.
+    RegisterDocumentType();
+
+    // 8. The start-up document.
+    QString path;
+    switch (settings::GetRadioButton()) {
+    case 1:
+        path = QString::fromStdString(settings::GetStartupFileName());
+        break;
+    case 2:
+        path = QString::fromStdString(
+            GetProfileString(settings::kRecentFileListSection, "File1", std::string()));
+        break;
+    default:
+        break;
+    }
+
+    // 9. The command line wins.
+    CStartupCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo, args);
+    if (cmdInfo.shellCommand == CommandLineInfo::FileOpen && !cmdInfo.fileName.isEmpty())
+        path = cmdInfo.fileName;
+
+    // 10, 11. The frame with an empty document, then the start-up document.
+    OnFileNew();
+    if (!frame_)
+        return false;
+    if (!path.isEmpty()) {
+        QCoreApplication::processEvents();
+        if (!OpenDocumentFile(path))
+            AfxMessageBox(LoadResString(IDS_STARTUP_FAILED), MsgIcon::Information, MsgButtons::Ok,
+                          ids::HELP_CONTEXT_134);
+    }
+
+    // 12. Show the window.
+    frame_->show();
+    frame_->raise();
+    frame_->activateWindow();
+    idle_.start();
+    return true;
+}
+
+bool CAlbumoraApp::CreateFrame() {
+    frame_ = std::make_unique<CMainFrame>(doc_.get(), this);
+    if (!frame_->Create()) {
+        frame_.reset();
+        return false;
+    }
+    AfxSetMainWnd(frame_.get());
+    return true;
+}
+
+void CAlbumoraApp::OnFileNew() {
+    if (!frame_) {
+        doc_->OnNewDocument();
+        if (!CreateFrame())
+            return;
+        frame_->InitialUpdate();
+        return;
+    }
+    if (!doc_->SaveModified())
+        return;
+    doc_->OnNewDocument();
+    frame_->InitialUpdate();
+}
+
+void CAlbumoraApp::OnFileOpen() {
+    const QString filter = doc_->filterName + QLatin1String("|*") + doc_->defaultExtension +
+                           QLatin1Char('|') + LoadResString(IDS_ALL_FILES) +
+                           QLatin1String("|*.*||");
+    FileChoice choice = ChooseOpenFile(AfxGetMainWnd(), LoadResString(IDS_OPEN), QString(), filter);
+    if (choice.paths.isEmpty())
+        return;
+    OpenDocumentFile(choice.paths.first());
+}
+
+bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
+    QString path = pathIn.trimmed();
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    path = QFileInfo(path).absoluteFilePath();
+    if (!doc_->GetPathName().isEmpty() && path == doc_->GetPathName())
+        return true;
+    if (!doc_->SaveModified())
+        return false;
+    if (!doc_->OnOpenDocument(path)) {
+        if (frame_)
+            frame_->InitialUpdate();
+        return false;
+    }
+    doc_->SetPathName(path);
+    if (frame_)
+        frame_->InitialUpdate();
+    return true;
+}
+
+void CAlbumoraApp::OnOpenRecentFile(int id) {
+    if (!recent_)
+        return;
+    int i = id - ids::ID_FILE_MRU_FIRST;
+    if (i < 0 || i >= recent_->Size())
+        return;
+    const QString path = recent_->Path(i);
+    if (!path.isEmpty() && !OpenDocumentFile(path) && !QFileInfo::exists(path))
+        recent_->Remove(i);
+    if (frame_)
+        frame_->RecentFilesChanged();
+}
+
+void CAlbumoraApp::AddToRecentFileList(const QString& path) {
+    if (!recent_)
+        return;
+    recent_->Add(path);
+    if (frame_)
+        frame_->RecentFilesChanged();
+}
+
+void CAlbumoraApp::OnIdle() {
+    if (!frame_)
+        return;
+    IOutlinePane* outline = TheOutlinePane();
+    if (!outline || outline->Tree().GetCount() != 0)
+        return;
+    const QString prompt = LoadResString(IDS_EMPTY_OUTLINE);
+    if (frame_->MessagePaneText() != prompt)
+        frame_->SetMessagePaneText(prompt);
+}
+
+int CAlbumoraApp::ExitInstance() {
+    idle_.stop();
+    if (recent_)
+        recent_->WriteList();
+    ProfileStore::SetCurrent(nullptr);
+    return 0;
+}

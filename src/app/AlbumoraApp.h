@@ -1,0 +1,60 @@
+#pragma once
+// The application object: start-up, the start-up document, the empty-outline prompt and
+// shutdown. New and Open are its commands.
+
+#include "CommandLineInfo.h"
+#include "CommandTarget.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class CAlbumoraDoc;
+class CMainFrame;
+class ProfileStore;
+class RecentFileList;
+
+// Reads the command line; a last switch "CD" or "DVD" (any case) sets disc mode.
+class CStartupCommandLineInfo : public CommandLineInfo {
+public:
+    void ParseParam(const QString& param, bool isFlag, bool isLast) override;
+};
+
+class CAlbumoraApp : public CommandTarget {
+public:
+    CAlbumoraApp();
+    ~CAlbumoraApp() override;
+
+    static CAlbumoraApp* Instance();
+
+    // The start-up sequence; false ends the program without a message loop.
+    bool InitInstance(const QStringList& args);
+    // Idle work: the empty-outline prompt in the status bar.
+    void OnIdle();
+    // Writes the recent-file list back; returns the exit code.
+    int ExitInstance();
+
+    void OnFileNew();
+    void OnFileOpen();
+    // Opens path into the document; false when it could not be opened.
+    bool OpenDocumentFile(const QString& path);
+    void OnOpenRecentFile(int id);
+
+    CAlbumoraDoc* Document() const { return doc_.get(); }
+    CMainFrame* Frame() const { return frame_.get(); }
+    RecentFileList* RecentFiles() const { return recent_.get(); }
+
+    // The browser engine's version, for the check at start-up; "" when it is missing.
+    static QString HtmlComponentVersion();
+
+private:
+    bool CreateFrame();
+    void AddToRecentFileList(const QString& path);
+
+    std::unique_ptr<ProfileStore> store_;
+    std::unique_ptr<RecentFileList> recent_;
+    std::unique_ptr<CAlbumoraDoc> doc_;
+    std::unique_ptr<CMainFrame> frame_;
+    QTimer idle_;
+};

@@ -1,0 +1,193 @@
+#include "MainFrame.h"
+
+#include "AlbumoraApp.h"
+#include "AlbumoraDoc.h"
+#include "AlbumoraHtmlView.h"
+#include "AlbumoraTreeView.h"
+#include "CommandBars.h"
+#include "Dialog.h"
+#include "Ids.h"
+#include "PaneSplitter.h"
+#include "RecentFileList.h"
+#include "ResourceStrings.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "StatusBar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#ifndef ALBUMORA_WEB_SITE
+#define ALBUMORA_WEB_SITE "https://www.korvanel.example/"
+#endif
+
+namespace {
+constexpr int kOutlinePopup = 1;  // "&Outline", also the outline pane's context menu
+} // namespace
+
+CMainFrame::CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app) : doc_(doc), app_(app) {
+    setObjectName(QStringLiteral("AlbumoraUniqueWindowClass"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/albumora.png")));
+
+    OnCommand(ids::ID_APP_ABOUT, [this] { OnAbout(); });
+    OnCommand(ids::ID_VIEW_SWITCH, [this] { OnSwitch(); });
+    OnCommand(ids::ID_HELP_WEBSITE,
+              [] { OpenWebAddress(QStringLiteral(ALBUMORA_WEB_SITE)); });
+    OnCommand(ids::ID_HELP_FINDER, [] { OpenHelp(0); });
+    OnCommand(ids::ID_DEFAULT_HELP, [] { OpenHelp(0); });
+    OnCommand(ids::ID_HELP_USING, [] { OpenHelpOnHelp(); });
+    OnCommand(ids::ID_HELP, [] { OpenHelp(0); });
+    OnCommand(ids::ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
+    OnCommand(ids::ID_NEXT_PANE, [this] { splitter_->ActivateNextPane(false); });
+    OnCommand(ids::ID_PREV_PANE, [this] { splitter_->ActivateNextPane(true); });
+    OnCommand(ids::ID_WINDOW_SPLIT, [this] { splitter_->StartTracking(); });
+
+    timer_.setObjectName(QStringLiteral("autoSaveTimer"));
+    connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
+}
+
+CMainFrame::~CMainFrame() {
+    timer_.stop();
+    PublishSplitter(nullptr);
+}
+
+bool CMainFrame::Create() {
+    router_ = new CommandRouter(this, this);
+    OnCreateClient();
+
+    QMenuBar* bar = router_->BuildMenuBar(ids::IDR_MAINFRAME, this);
+    if (!bar)
+        return false;
+    setMenuBar(bar);
+
+    toolbar_ = router_->BuildToolBar(ids::IDR_MAINFRAME, this);
+    if (!toolbar_)
+        return false;
+    toolbar_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_TOOLBAR));
+    toolbar_->setIconSize(QSize(16, 15));
+    toolbar_->setMovable(true);
+    toolbar_->setFloatable(true);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    status_ = new StatusBar(this);
+    setStatusBar(status_);
+    router_->SetStatusSink([this](const QString& text) { SetMessagePaneText(text); });
+    router_->ShowIdleMessage();
+
+    router_->InstallAccelerators(ids::IDR_MAINFRAME, this);
+    outline_->SetContextMenu(PopupAt(bar, kOutlinePopup));
+    RecentFilesChanged();
+
+    PublishSplitter(splitter_);
+    if (!settings::GetShowToolbar())
+        ShowBar(0);
+    if (!settings::GetShowStatusbar())
+        ShowBar(1);
+
+    timer_.start(settings::GetAutoSaveMinutes() * 60000);
+    resize(1000, 700);
+    UpdateTitle();
+    doc_->titleChanged = [this] { UpdateTitle(); };
+    return true;
+}
+
+void CMainFrame::OnCreateClient() {
+    splitter_ = new CPaneSplitter(this);
+    splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
+    outline_ = new CAlbumoraTreeView(splitter_);
+    picture_ = new CAlbumoraHtmlView(splitter_);
+    outline_->SetDocument(doc_);
+    picture_->SetDocument(doc_);
+    outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
+    splitter_->AddPane(outline_, outline_);
+    splitter_->AddPane(picture_, picture_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 3);
+    setCentralWidget(splitter_);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!laidOut_) {
+        // A quarter for the outline, three quarters for the picture.
+        laidOut_ = true;
+        const int w = splitter_->width();
+        splitter_->setSizes({w / 4, w - w / 4});
+        outline_->setFocus();
+    }
+}
+
+void CMainFrame::InitialUpdate() {
+    outline_->OnInitialUpdate();
+    picture_->OnInitialUpdate();
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+    setWindowTitle(doc_->GetTitle() + QLatin1String(" - ") + LoadResString(57344));
+}
+
+bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {
+    if (splitter_ && splitter_->OnCmdMsg(id, ui))
+        return true;
+    if (HandleOwn(id, ui))
+        return true;
+    return app_ && app_->OnCmdMsg(id, ui);
+}
+
+void CMainFrame::ShowBar(int which) {
+    QWidget* bar = which == 0 ? static_cast<QWidget*>(toolbar_) : status_;
+    if (!bar)
+        return;
+    const bool on = which == 0 ? settings::GetShowToolbar() : settings::GetShowStatusbar();
+    bar->setEnabled(on);
+    bar->setVisible(on);
+}
+
+QString CMainFrame::MessagePaneText() const { return status_ ? status_->PaneText(0) : QString(); }
+
+void CMainFrame::SetMessagePaneText(const QString& text) {
+    if (status_)
+        status_->SetPaneText(0, text);
+}
+
+void CMainFrame::RecentFilesChanged() {
+    if (app_ && app_->RecentFiles())
+        app_->RecentFiles()->UpdateMenu(PopupAt(qobject_cast<QMenuBar*>(menuBar()), 0), router_);
+}
+
+void CMainFrame::OnTimer() {
+    // Ticks that arrive while a save's dialog is open are ignored.
+    static bool idle = true;
+    if (idle && settings::GetAutoSave()) {
+        idle = false;
+        doc_->AutoSaveTick();
+        idle = true;
+    }
+}
+
+void CMainFrame::OnSwitch() {
+    if (!outline_ || !picture_)
+        return;
+    if (splitter_->FocusInPane(0))
+        picture_->setFocus(Qt::OtherFocusReason);
+    else
+        outline_->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnAbout() {
+    Dialog about(ids::IDD_ABOUTBOX, this);
+    about.DoModal();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!doc_->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    timer_.stop();
+    event->accept();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The main window: menu, toolbar, status bar and the two panes; it routes every command to
+// the panes first, then to itself and the application. Its timer drives the automatic save.
+
+#include "CommandTarget.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class CAlbumoraApp;
+class CAlbumoraDoc;
+class CAlbumoraHtmlView;
+class CAlbumoraTreeView;
+class CPaneSplitter;
+class CommandRouter;
+class QToolBar;
+class StatusBar;
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app);
+    ~CMainFrame() override;
+
+    // Builds the bars, the panes and the timer; false when a bar cannot be made.
+    bool Create();
+    // After every New and Open: the panes' initial update and the title.
+    void InitialUpdate();
+
+    bool OnCmdMsg(int id, CmdUI* ui) override;
+
+    // 0 the toolbar, 1 the status bar, shown as its setting says.
+    void ShowBar(int which);
+
+    QString MessagePaneText() const;
+    void SetMessagePaneText(const QString& text);
+    void RecentFilesChanged();
+    void UpdateTitle();
+
+    CPaneSplitter* Splitter() const { return splitter_; }
+    CAlbumoraTreeView* OutlinePane() const { return outline_; }
+    CAlbumoraHtmlView* PicturePane() const { return picture_; }
+    QToolBar* ToolBar() const { return toolbar_; }
+    StatusBar* Status() const { return status_; }
+    CommandRouter* Router() const { return router_; }
+    int AutoSaveInterval() const { return timer_.interval(); }
+    // One tick of the automatic-save timer.
+    void OnTimer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnCreateClient();
+    void OnSwitch();
+    void OnAbout();
+
+    CAlbumoraDoc* doc_;
+    CAlbumoraApp* app_;
+    CommandRouter* router_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    StatusBar* status_ = nullptr;
+    CPaneSplitter* splitter_ = nullptr;
+    CAlbumoraTreeView* outline_ = nullptr;
+    CAlbumoraHtmlView* picture_ = nullptr;
+    QTimer timer_;
+    bool laidOut_ = false;
+};

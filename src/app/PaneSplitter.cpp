@@ -1,0 +1,137 @@
+#include "PaneSplitter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitterHandle>
+
+CPaneSplitter::CPaneSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
+    setObjectName(QStringLiteral("splitter"));
+    setChildrenCollapsible(true);
+    setOpaqueResize(true);
+    connect(qApp, &QApplication::focusChanged, this, &CPaneSplitter::FocusChanged);
+}
+
+CPaneSplitter::~CPaneSplitter() {
+    if (tracking_)
+        qApp->removeEventFilter(this);
+}
+
+void CPaneSplitter::AddPane(QWidget* pane, CommandTarget* target) {
+    addWidget(pane);
+    panes_.append(pane);
+    targets_.append(target);
+    if (active_ < 0)
+        active_ = 0;
+}
+
+QWidget* CPaneSplitter::Pane(int column) const {
+    return column >= 0 && column < panes_.size() ? panes_[column] : nullptr;
+}
+
+bool CPaneSplitter::OnCmdMsg(int id, CmdUI* ui) {
+    for (CommandTarget* t : targets_)
+        if (t && t->OnCmdMsg(id, ui))
+            return true;
+    return HandleOwn(id, ui);
+}
+
+int CPaneSplitter::PaneClientWidth(int column) const {
+    QWidget* p = Pane(column);
+    return p ? p->width() : -1;
+}
+
+void CPaneSplitter::SetColumnWidths(int outline, int picture) {
+    setSizes({qMax(0, outline), qMax(0, picture)});
+}
+
+int CPaneSplitter::ColumnOf(const QWidget* w) const {
+    for (; w; w = w->parentWidget())
+        for (int i = 0; i < panes_.size(); ++i)
+            if (panes_[i] == w)
+                return i;
+    return -1;
+}
+
+bool CPaneSplitter::FocusInPane(int column) const {
+    return ColumnOf(QApplication::focusWidget()) == column && column >= 0;
+}
+
+void CPaneSplitter::FocusChanged(QWidget*, QWidget* now) {
+    int c = ColumnOf(now);
+    if (c >= 0)
+        active_ = c;
+}
+
+void CPaneSplitter::ActivateNextPane(bool previous) {
+    if (active_ < 0 || panes_.isEmpty())
+        return;
+    int n = int(panes_.size());
+    int next = (active_ + (previous ? n - 1 : 1)) % n;
+    active_ = next;
+    panes_[next]->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void CPaneSplitter::StartTracking() {
+    if (tracking_ || count() < 2)
+        return;
+    tracking_ = true;
+    savedSizes_ = sizes();
+    if (QSplitterHandle* h = handle(1)) {
+        h->setAutoFillBackground(true);
+        h->setBackgroundRole(QPalette::Highlight);
+        QCursor::setPos(h->mapToGlobal(h->rect().center()));
+    }
+    qApp->installEventFilter(this);
+}
+
+void CPaneSplitter::StopTracking(bool keep) {
+    if (!tracking_)
+        return;
+    tracking_ = false;
+    qApp->removeEventFilter(this);
+    if (QSplitterHandle* h = handle(1))
+        h->setBackgroundRole(QPalette::Window);
+    if (!keep)
+        setSizes(savedSizes_);
+}
+
+bool CPaneSplitter::eventFilter(QObject* watched, QEvent* event) {
+    if (!tracking_)
+        return QSplitter::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int step = (k->modifiers() & Qt::ControlModifier) ? 1 : 8;
+        QList<int> s = sizes();
+        int total = s.value(0) + s.value(1);
+        switch (k->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            int left = qBound(0, s.value(0) + (k->key() == Qt::Key_Left ? -step : step), total);
+            setSizes({left, total - left});
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            StopTracking(true);
+            return true;
+        case Qt::Key_Escape:
+            StopTracking(false);
+            return true;
+        default:
+            return true;  // other keys are swallowed while tracking
+        }
+    }
+    case QEvent::ShortcutOverride:
+        event->accept();  // the keys go to the divider, not to the accelerators
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    case QEvent::MouseButtonPress:
+        StopTracking(true);
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The main window's splitter: the outline pane on the left, the picture pane on the right.
+// Commands are offered to each pane in turn, so a pane's command works whichever pane has the
+// focus. The divider can also be moved from the keyboard (Move Split).
+
+#include "CommandTarget.h"
+#include "Panes.h"
+
+#include <QList>
+#include <QSplitter>
+
+class CPaneSplitter : public QSplitter, public CommandTarget, public IPaneSplitter {
+    Q_OBJECT
+public:
+    explicit CPaneSplitter(QWidget* parent = nullptr);
+    ~CPaneSplitter() override;
+
+    // The panes, in column order; each is also a command target.
+    void AddPane(QWidget* pane, CommandTarget* target);
+    QWidget* Pane(int column) const;
+
+    bool OnCmdMsg(int id, CmdUI* ui) override;
+
+    int PaneClientWidth(int column) const override;
+    void SetColumnWidths(int outline, int picture) override;
+    bool FocusInPane(int column) const override;
+    void ActivateNextPane(bool previous) override;
+    int ActivePane() const { return active_; }
+
+    // Keyboard tracking of the divider: arrows move it, Enter keeps it, Escape puts it back.
+    void StartTracking();
+    bool IsTracking() const { return tracking_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FocusChanged(QWidget* old, QWidget* now);
+    void StopTracking(bool keep);
+    int ColumnOf(const QWidget* w) const;
+
+    QList<QWidget*> panes_;
+    QList<CommandTarget*> targets_;
+    int active_ = -1;
+    bool tracking_ = false;
+    QList<int> savedSizes_;
+};

@@ -1,0 +1,160 @@
+#include "AlbumoraDoc.h"
+
+#include "Archive.h"
+#include "Ids.h"
+#include "MessageBox.h"
+#include "OutlineFile.h"
+#include "Panes.h"
+#include "Resources.h"
+#include "Settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+constexpr int IDS_BACKUP_FAILED = 1013;
+
+// Clears a flag when the guarded step ends, however it ends.
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+};
+} // namespace
+
+CAlbumoraDoc::CAlbumoraDoc() {
+    OnCommand(ids::ID_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(ids::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    OnCommand(ids::ID_VIEW_MAXIMIZEOUTLINE, [this] { MaximizeColumn(0); });
+    OnCommand(ids::ID_VIEW_MAXIMIZEPICTURE, [this] { MaximizeColumn(1); });
+    OnCommand(ids::ID_VIEW_BOTH, [this] { DisplayBoth(); });
+    OnCommand(ids::ID_ACTIVATE_OUTLINE, [this] { ActivatePane(0); });
+    OnCommand(ids::ID_ACTIVATE_PICTURE, [this] { ActivatePane(1); });
+}
+
+
+SerializeResult CAlbumoraDoc::Serialize(Archive& ar) {
+    if (serialising_)
+        return SerializeResult::Ok;
+    FlagGuard guard(serialising_);
+    IOutlinePane* pane = TheOutlinePane();
+    if (!pane)
+        return ar.IsStoring() ? SerializeResult::WriteError : SerializeResult::FormatError;
+    if (ar.IsStoring()) {
+        WriteOutline(pane->Tree(), *ar.out);
+        return ar.out->Failed() ? SerializeResult::WriteError : SerializeResult::Ok;
+    }
+    return ReadOutline(pane->Tree(), *ar.in) == OutlineReadResult::Ok
+               ? SerializeResult::Ok
+               : SerializeResult::FormatError;
+}
+
+void CAlbumoraDoc::DeleteContents() {
+    if (IOutlinePane* outline = TheOutlinePane())
+        outline->Tree().DeleteAllItems();
+    if (IPicturePane* picture = ThePicturePane())
+        picture->ShowItemPage({}, {}, {});
+}
+
+QString CAlbumoraDoc::BackupPathFor(const QString& path) {
+    if (path.size() < 4 || path.right(4).compare(QLatin1String(".BAK"), Qt::CaseInsensitive) == 0)
+        return {};
+    return path.left(path.size() - 4) + QLatin1String(".BAK");
+}
+
+// Runs once the new contents are safely on disk, just before they replace the old file.
+void CAlbumoraDoc::BeforeReplace(const QString& path) {
+    if (!settings::GetSaveBackup())
+        return;
+    const QString backup = BackupPathFor(path);
+    if (backup.isEmpty())
+        return;
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(backup);
+    ::unlink(to.constData());
+    if (!QFileInfo::exists(path))
+        return;
+    // A second name for the old file keeps it in place until the new one replaces it.
+    if (::link(from.constData(), to.constData()) == 0 || ::rename(from.constData(), to.constData()) == 0)
+        return;
+    QString text = QString::fromUtf8(res::String(IDS_BACKUP_FAILED));
+    text.replace(QLatin1String("%s"), backup);
+    AfxMessageBox(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
+}
+
+bool CAlbumoraDoc::SaveModified() {
+    if (askingToSave_)
+        return false;
+    FlagGuard guard(askingToSave_);
+    return Document::SaveModified();
+}
+
+void CAlbumoraDoc::OnFileSave() {
+    if (saving_)
+        return;
+    FlagGuard guard(saving_);
+    DoFileSave();
+}
+
+void CAlbumoraDoc::OnFileSaveAs() {
+    if (saving_)
+        return;
+    FlagGuard guard(saving_);
+    DoSave(QString());
+}
+
+void CAlbumoraDoc::AutoSaveTick() {
+    if (!IsModified())
+        return;
+    if (serialising_ || saving_ || askingToSave_)
+        return;
+    DoFileSave();
+}
+
+namespace {
+int PaneWidthSum(const IPaneSplitter& s) {
+    int w = 0;
+    for (int column = 0; column < 2; ++column) {
+        int cw = s.PaneClientWidth(column);
+        if (cw > 0)
+            w += cw;
+    }
+    return w;
+}
+} // namespace
+
+void CAlbumoraDoc::MaximizeColumn(int column) {
+    IPaneSplitter* s = TheSplitter();
+    if (!s)
+        return;
+    int w = PaneWidthSum(*s);
+    if (w <= 0)
+        return;
+    if (column == 0)
+        s->SetColumnWidths(w, 0);
+    else
+        s->SetColumnWidths(0, w);
+    ActivatePane(column);
+}
+
+void CAlbumoraDoc::DisplayBoth() {
+    IPaneSplitter* s = TheSplitter();
+    if (!s)
+        return;
+    int w = PaneWidthSum(*s);
+    if (w <= 0)
+        return;
+    s->SetColumnWidths(w / 2, w / 2);
+}
+
+void CAlbumoraDoc::ActivatePane(int column) {
+    IPaneSplitter* s = TheSplitter();
+    if (!s || s->FocusInPane(column))
+        return;
+    // The outline is reached by going forward from the picture, the picture backward from
+    // the outline; with two panes both wrap to the other one.
+    s->ActivateNextPane(column == 1);
+}

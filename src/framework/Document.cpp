@@ -1,0 +1,319 @@
+#include "Document.h"
+
+#include "Archive.h"
+#include "FileDialogs.h"
+#include "Ids.h"
+#include "MainWindow.h"
+#include "MessageBox.h"
+#include "Resources.h"
+#include "WaitCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int IDS_UNTITLED = 61443;
+constexpr int IDS_OPEN = 61440;
+constexpr int IDS_SAVE_AS = 61441;
+constexpr int IDS_ALL_FILES = 61442;
+constexpr int IDP_INVALID_FILENAME = 61696;
+constexpr int IDP_FAILED_TO_OPEN = 61697;
+constexpr int IDP_FAILED_TO_SAVE = 61698;
+constexpr int IDP_ASK_TO_SAVE = 61699;
+constexpr int IDP_UNEXPECTED_FORMAT = 61728;
+constexpr int IDP_FILE_NOT_FOUND = 61729;
+constexpr int IDP_DISK_FULL = 61730;
+constexpr int IDP_ACCESS_READ = 61731;
+constexpr int IDP_ACCESS_WRITE = 61732;
+
+// Error codes of our own, beside errno values.
+constexpr int kFormatError = -1;
+
+QString Str(int id) { return QString::fromUtf8(res::String(id)); }
+
+// Writes all bytes; false with errno set on failure.
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+Document::Document() : title_(Str(IDS_UNTITLED)) {}
+Document::~Document() = default;
+
+void Document::SetPathName(const QString& path, bool addToRecent) {
+    path_ = QFileInfo(path).absoluteFilePath();
+    SetTitle(FileTitle(path_));
+    if (addToRecent && addToRecentFiles)
+        addToRecentFiles(path_);
+}
+
+void Document::SetTitle(const QString& title) {
+    title_ = title;
+    if (titleChanged)
+        titleChanged();
+}
+
+QString Document::FileTitle(const QString& path) { return QFileInfo(path).fileName(); }
+
+bool Document::OnNewDocument() {
+    DeleteContents();
+    path_.clear();
+    SetModifiedFlag(false);
+    SetTitle(Str(IDS_UNTITLED));
+    return true;
+}
+
+bool Document::OnOpenDocument(const QString& path) {
+    // Read the whole file first: a file that cannot be read leaves the document as it was.
+    std::string bytes;
+    {
+        int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ReportOpenError(path, errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            ReportOpenError(path, EISDIR);
+            return false;
+        }
+        if (st.st_size > 0)
+            bytes.reserve(size_t(st.st_size));
+        char buf[1 << 16];
+        for (;;) {
+            ssize_t r = ::read(fd, buf, sizeof buf);
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                int err = errno;
+                ::close(fd);
+                ReportOpenError(path, err);
+                return false;
+            }
+            if (r == 0)
+                break;
+            bytes.append(buf, size_t(r));
+        }
+        ::close(fd);
+    }
+
+    DeleteContents();
+    SetModifiedFlag(true);
+    if (!bytes.empty()) {
+        WaitCursor wait;
+        ArchiveReader reader(bytes);
+        Archive ar;
+        ar.in = &reader;
+        if (Serialize(ar) != SerializeResult::Ok) {
+            DeleteContents();
+            ReportOpenError(path, kFormatError);
+            path_.clear();
+            SetModifiedFlag(false);
+            SetTitle(Str(IDS_UNTITLED));
+            return false;
+        }
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void Document::BeforeReplace(const QString&) {}
+
+bool Document::OnSaveDocument(const QString& path) {
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+
+    // A read-only file is refused, as the file itself would refuse being written.
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && (S_ISDIR(old.st_mode) || ::access(target.constData(), W_OK) != 0)) {
+        ReportSaveError(path, S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+        return false;
+    }
+
+    std::string bytes;
+    {
+        WaitCursor wait;
+        ArchiveWriter writer(bytes);
+        Archive ar;
+        ar.out = &writer;
+        if (Serialize(ar) != SerializeResult::Ok || !writer.Flush()) {
+            ReportSaveError(path, 0);
+            return false;
+        }
+    }
+
+    // The new contents go to a fresh file in the same folder, flushed to disk, before the old
+    // file is touched.
+    QByteArray tmpl = QFile::encodeName(QFileInfo(path).absolutePath()) + "/." +
+                      QFile::encodeName(QFileInfo(path).fileName()) + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        ReportSaveError(path, errno);
+        return false;
+    }
+    mode_t mode = 0666;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::fchmod(fd, mode);
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        ReportSaveError(path, err);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmpl.constData());
+        ReportSaveError(path, err);
+        return false;
+    }
+
+    BeforeReplace(path);
+    if (::rename(tmpl.constData(), target.constData()) != 0) {
+        int err = errno;
+        ::unlink(tmpl.constData());
+        ReportSaveError(path, err);
+        return false;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void Document::ReportOpenError(const QString& path, int error) {
+    int id = IDP_FAILED_TO_OPEN;
+    switch (error) {
+    case kFormatError:
+        id = IDP_UNEXPECTED_FORMAT;
+        break;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        id = IDP_FILE_NOT_FOUND;
+        break;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+        id = IDP_ACCESS_READ;
+        break;
+    default:
+        break;
+    }
+    AfxMessageBox(Str(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+}
+
+void Document::ReportSaveError(const QString& path, int error) {
+    int id = IDP_FAILED_TO_SAVE;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EISDIR:
+        id = IDP_ACCESS_WRITE;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        id = IDP_DISK_FULL;
+        break;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        id = IDP_INVALID_FILENAME;
+        break;
+    default:
+        break;
+    }
+    AfxMessageBox(Str(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+}
+
+bool Document::SaveModified() {
+    if (!IsModified())
+        return true;
+    QString name = path_.isEmpty() ? title_ : FileTitle(path_);
+    int answer = AfxMessageBox(Str(IDP_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
+                               MsgIcon::Warning, MsgButtons::YesNoCancel);
+    if (answer == ids::IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoFileSave();
+    return true;
+}
+
+bool Document::DoFileSave() {
+    if (!path_.isEmpty()) {
+        QFileInfo info(path_);
+        if (info.exists() && info.isWritable())
+            return DoSave(path_);
+    }
+    return DoSave(QString());
+}
+
+QString Document::ProposedFileName() const {
+    if (!path_.isEmpty())
+        return path_;
+    QString name = title_;
+    int cut = name.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
+    if (cut >= 0)
+        name.truncate(cut);
+    return name + defaultExtension;
+}
+
+bool Document::DoSave(const QString& pathIn, bool replace) {
+    QString path = pathIn;
+    if (path.isEmpty()) {
+        QString filter = filterName + QLatin1Char('|') + QLatin1Char('*') + defaultExtension +
+                         QLatin1Char('|') + Str(IDS_ALL_FILES) + QLatin1String("|*.*||");
+        FileChoice choice = ChooseSaveFile(AfxGetMainWnd(), Str(IDS_SAVE_AS), ProposedFileName(),
+                                           filter, defaultExtension.mid(1));
+        if (choice.paths.isEmpty())
+            return false;
+        path = choice.paths.first();
+    }
+    if (!OnSaveDocument(path))
+        return false;
+    if (replace)
+        SetPathName(path);
+    return true;
+}

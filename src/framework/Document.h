@@ -1,0 +1,79 @@
+#pragma once
+// The framework's document: path, title and modified flag, and the open, save and save-as
+// steps with their messages. A program's document derives from it and supplies Serialize.
+
+#include "CommandTarget.h"
+
+#include <QString>
+#include <functional>
+
+class ArchiveReader;
+class ArchiveWriter;
+
+// One of the two is set: loading reads, storing writes.
+struct Archive {
+    ArchiveReader* in = nullptr;
+    ArchiveWriter* out = nullptr;
+    bool IsStoring() const { return out != nullptr; }
+};
+
+enum class SerializeResult { Ok, FormatError, WriteError };
+
+class Document : public CommandTarget {
+public:
+    Document();
+    ~Document() override;
+
+    const QString& GetPathName() const { return path_; }
+    void SetPathName(const QString& path, bool addToRecentFiles = true);
+    const QString& GetTitle() const { return title_; }
+    void SetTitle(const QString& title);
+
+    virtual bool IsModified() const { return modified_; }
+    virtual void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+
+    virtual void DeleteContents() {}
+    virtual SerializeResult Serialize(Archive& ar) = 0;
+
+    // Empties the document: no path, title "Untitled", not modified.
+    virtual bool OnNewDocument();
+    // Reads the file; on failure reports it. A file that cannot be opened leaves the document
+    // as it was; a read error leaves a new, empty, untitled document.
+    virtual bool OnOpenDocument(const QString& path);
+    // Writes the document to a new file beside the path and only then replaces the old file,
+    // so a failed save leaves the old file as it was.
+    virtual bool OnSaveDocument(const QString& path);
+    // The save-changes question: true to go on, false to stop.
+    virtual bool SaveModified();
+
+    // Save to the current path when it exists and is writable, otherwise Save As.
+    bool DoFileSave();
+    // Save As when path is empty (asks for a name), else saves there.
+    bool DoSave(const QString& path, bool replace = true);
+
+    // The name proposed by Save As for an untitled document ("Untitled.abm").
+    QString ProposedFileName() const;
+
+    // Called after the title changes, so the frame can show it.
+    std::function<void()> titleChanged;
+    // Called when a path should go to the top of the recent-file list.
+    std::function<void(const QString&)> addToRecentFiles;
+    // Called just before a file's bytes replace the old file: the backup step.
+    virtual void BeforeReplace(const QString& path);
+
+    // The file type of the documents, for the file choosers.
+    QString filterName = QStringLiteral("Albumora Files (*.abm)");
+    QString defaultExtension = QStringLiteral(".abm");
+
+protected:
+    // Reports a failed open or save of path with the framework's message for the error.
+    void ReportOpenError(const QString& path, int error);
+    void ReportSaveError(const QString& path, int error);
+    // The file title shown for a path: its name without the folders.
+    static QString FileTitle(const QString& path);
+
+private:
+    QString path_;
+    QString title_;
+    bool modified_ = false;
+};
