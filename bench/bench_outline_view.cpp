@@ -1,0 +1,185 @@
+// Timings of the outline pane with a large outline: the first items shown after a file is
+// read, selecting, scrolling a page, opening a branch of 10,000 children, Expand All.
+// Runs without a display (offscreen) and prints one line per figure.
+#include "AlbumoraTreeView.h"
+#include "Archive.h"
+#include "OutlineFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The outline shape of the file benchmarks: titles of about 20 bytes, depths up to 6, going
+// one deeper, staying or climbing back at random, every other item with a caption and a picture.
+void Generate(OutlineTree& tree, int items, unsigned seed) {
+    std::mt19937 random(seed);
+    HTREEITEM path[7] = {};
+    int depth = 0;
+    for (int i = 0; i < items; ++i) {
+        int r = int(random() % 10);
+        if (depth == 0 || (r < 3 && depth < 6))
+            ++depth;
+        else if (r >= 8)
+            depth = 1 + int(random() % unsigned(depth));
+        std::string title = "Picture number " + std::to_string(100000 + i % 900000);
+        HTREEITEM h = tree.InsertItem(title.substr(0, 20), depth > 1 ? path[depth - 1] : 0);
+        path[depth] = h;
+        if (i % 2 == 0)
+            tree.SetItemData(h, std::make_unique<CItemData>(
+                                    std::string(60, char('a' + i % 26)),
+                                    "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
+        else
+            tree.SetItemData(h, std::make_unique<CItemData>());
+    }
+}
+
+double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+void Paint(QWidget* w) {
+    w->repaint();
+    QCoreApplication::processEvents();
+}
+
+void Print(const char* what, double ms, double goal) {
+    std::printf("%-58s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal,
+                ms <= goal ? "ok" : "OVER");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // The file: 990,000 generated items and one top-level branch of 10,000 children.
+    std::string file;
+    {
+        OutlineTree source;
+        Generate(source, 990'000, 1234);
+        const HTREEITEM big = source.InsertItem("Ten thousand pictures");
+        for (int i = 0; i < 10'000; ++i)
+            source.InsertItem("Picture number " + std::to_string(100000 + i), big);
+        ArchiveWriter out(file);
+        WriteOutline(source, out);
+    }
+    {
+        OutlineTree alone;
+        ArchiveReader in(file);
+        QElapsedTimer t;
+        t.start();
+        ReadOutline(alone, in);
+        std::printf("reading the 1M-item file into a tree without a view: %.1f ms (%zu bytes)\n",
+                    Ms(t), file.size());
+        t.restart();
+        alone.DeleteAllItems();
+        std::printf("deleting them from the tree without a view: %.1f ms\n", Ms(t));
+    }
+
+    {
+        CAlbumoraTreeView view;
+        view.resize(320, 900);
+        view.show();
+        Paint(view.viewport());
+        OutlineTree& tree = view.Tree();
+
+        // The reader's own bulk change nests in this one, so the model reset comes apart.
+        QElapsedTimer t;
+        t.start();
+        ArchiveReader in(file);
+        tree.BeginBulkChange();
+        ReadOutline(tree, in);  // selects the first item read
+        const double read = Ms(t);
+        QElapsedTimer shown;
+        shown.start();
+        tree.EndBulkChange();
+        Paint(view.viewport());
+        std::printf("outline read: %zu items, %d top-level, in %.1f ms\n", tree.GetCount(),
+                    tree.GetChildCount(TVI_NONE), read);
+        Print("1M items: model reset + first paint, after the read", Ms(shown), 2000);
+        Print("1M items: the whole open (read, reset, paint)", Ms(t), 2000 + read);
+        const HTREEITEM big = tree.GetLastChildItem(TVI_NONE);
+
+        const int top = tree.GetChildCount(TVI_NONE);
+        t.restart();
+        tree.SelectItem(tree.GetChildAt(TVI_NONE, top / 2));
+        Paint(view.viewport());
+        Print("select an item (tree selection, scroll to it, paint)", Ms(t), 100);
+
+        t.restart();
+        view.setCurrentIndex(view.IndexOf(tree.GetChildAt(TVI_NONE, top / 3)));
+        Paint(view.viewport());
+        Print("select an item (view current index, paint)", Ms(t), 100);
+
+        QScrollBar* bar = view.verticalScrollBar();
+        t.restart();
+        bar->setValue(bar->value() + bar->pageStep());
+        Paint(view.viewport());
+        Print("scroll one page down", Ms(t), 100);
+
+        const QModelIndex bigIndex = view.IndexOf(big);
+        view.scrollTo(bigIndex);
+        Paint(view.viewport());
+        t.restart();
+        view.expand(bigIndex);
+        Paint(view.viewport());
+        Print("expand a branch of 10,000 children (view)", Ms(t), 100);
+        t.restart();
+        tree.Expand(big, false);
+        Paint(view.viewport());
+        Print("collapse it again (tree)", Ms(t), 100);
+        t.restart();
+        tree.Expand(big, true);
+        Paint(view.viewport());
+        Print("expand a branch of 10,000 children (tree)", Ms(t), 100);
+
+        t.restart();
+        bar->setValue(bar->value() + bar->pageStep());
+        Paint(view.viewport());
+        Print("scroll one page down inside the branch", Ms(t), 100);
+
+        t.restart();
+        tree.DeleteAllItems();
+        Paint(view.viewport());
+        Print("delete all 1M items in the pane (closing the document)", Ms(t), 2000);
+    }
+
+    {
+        CAlbumoraTreeView view;
+        view.resize(320, 900);
+        view.show();
+        OutlineTree& tree = view.Tree();
+        tree.BeginBulkChange();
+        Generate(tree, 100'000, 99);
+        tree.EndBulkChange();
+        tree.SelectItem(tree.GetRootItem());
+        Paint(view.viewport());
+
+        QElapsedTimer t;
+        t.start();
+        view.ExpandAll();
+        Paint(view.viewport());
+        Print("Expand All on 100,000 items", Ms(t), 2000);
+
+        QScrollBar* bar = view.verticalScrollBar();
+        t.restart();
+        bar->setValue(bar->maximum() / 2);
+        Paint(view.viewport());
+        Print("jump to the middle of the expanded outline", Ms(t), 100);
+
+        t.restart();
+        view.CollapseAll();
+        Paint(view.viewport());
+        Print("Collapse All on 100,000 items", Ms(t), 2000);
+    }
+    return 0;
+}
