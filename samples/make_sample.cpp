@@ -31,7 +31,7 @@ namespace {
 class Dice {
 public:
     explicit Dice(unsigned seed) : state_(seed * 2654435761u + 1) {}
-    double Next()  // 0 .. 1
+    double Next() // 0 .. 1
     {
         state_ = state_ * 1664525u + 1013904223u;
         return (state_ >> 8) / double(1u << 24);
@@ -42,16 +42,14 @@ private:
     unsigned state_;
 };
 
-void Sky(QPainter& p, const QRectF& r, QColor top, QColor bottom)
-{
+void Sky(QPainter& p, const QRectF& r, QColor top, QColor bottom) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, top);
     g.setColorAt(1, bottom);
     p.fillRect(r, g);
 }
 
-void Sun(QPainter& p, QPointF centre, double radius, QColor core, QColor glow)
-{
+void Sun(QPainter& p, QPointF centre, double radius, QColor core, QColor glow) {
     QRadialGradient halo(centre, radius * 3.5);
     glow.setAlpha(150);
     halo.setColorAt(0, glow);
@@ -66,8 +64,7 @@ void Sun(QPainter& p, QPointF centre, double radius, QColor core, QColor glow)
 
 // A band of hills: a smooth ridge across the width, filled down to the bottom.
 void Ridge(QPainter& p, double w, double h, double base, double amplitude, int bumps, QColor fill,
-           Dice& dice)
-{
+           Dice& dice) {
     QPainterPath path;
     path.moveTo(0, h);
     const int steps = 60;
@@ -89,8 +86,7 @@ void Ridge(QPainter& p, double w, double h, double base, double amplitude, int b
 }
 
 void Mountains(QPainter& p, double w, double h, double base, double height, int peaks, QColor rock,
-               QColor snow, Dice& dice)
-{
+               QColor snow, Dice& dice) {
     QPainterPath path;
     path.moveTo(0, h);
     path.lineTo(0, base);
@@ -118,8 +114,7 @@ void Mountains(QPainter& p, double w, double h, double base, double height, int 
     }
 }
 
-void Water(QPainter& p, const QRectF& r, QColor top, QColor bottom, QColor glint, Dice& dice)
-{
+void Water(QPainter& p, const QRectF& r, QColor top, QColor bottom, QColor glint, Dice& dice) {
     Sky(p, r, top, bottom);
     p.setPen(QPen(glint, std::max(1.0, r.width() / 400)));
     for (int i = 0; i < 70; ++i) {
@@ -130,8 +125,7 @@ void Water(QPainter& p, const QRectF& r, QColor top, QColor bottom, QColor glint
     }
 }
 
-void Cloud(QPainter& p, QPointF c, double size, QColor colour)
-{
+void Cloud(QPainter& p, QPointF c, double size, QColor colour) {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(c, size, size * 0.55);
@@ -140,8 +134,8 @@ void Cloud(QPainter& p, QPointF c, double size, QColor colour)
     p.drawEllipse(c + QPointF(size * 0.2, -size * 0.3), size * 0.6, size * 0.45);
 }
 
-void Flower(QPainter& p, QPointF c, double r, QColor petal, QColor centre, int petals, double turn)
-{
+void Flower(QPainter& p, QPointF c, double r, QColor petal, QColor centre, int petals,
+            double turn) {
     p.setPen(Qt::NoPen);
     p.setBrush(petal);
     for (int i = 0; i < petals; ++i) {
@@ -157,8 +151,7 @@ void Flower(QPainter& p, QPointF c, double r, QColor petal, QColor centre, int p
     p.drawEllipse(c, r * 0.32, r * 0.32);
 }
 
-void Stem(QPainter& p, QPointF top, QPointF bottom, double width)
-{
+void Stem(QPainter& p, QPointF top, QPointF bottom, double width) {
     p.setPen(QPen(QColor(0x2c, 0x7a, 0x2c), width, Qt::SolidLine, Qt::RoundCap));
     QPainterPath s;
     s.moveTo(bottom);
@@ -169,8 +162,7 @@ void Stem(QPainter& p, QPointF top, QPointF bottom, double width)
 
 // ---- The pictures ----
 
-void BeachSunset(QPainter& p, double w, double h, Dice& d)
-{
+void BeachSunset(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.62}, QColor(0x2a, 0x1b, 0x5e), QColor(0xff, 0x9a, 0x3c));
     Sun(p, {w * 0.62, h * 0.56}, h * 0.08, QColor(0xff, 0xe0, 0x8a), QColor(0xff, 0x80, 0x20));
     for (int i = 0; i < 4; ++i) {
@@ -204,8 +196,7 @@ void BeachSunset(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void MountainLake(QPainter& p, double w, double h, Dice& d)
-{
+void MountainLake(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.6}, QColor(0x3a, 0x7c, 0xd8), QColor(0xc8, 0xe4, 0xfa));
     Cloud(p, {w * 0.25, h * 0.15}, w * 0.07, QColor(255, 255, 255, 220));
     Cloud(p, {w * 0.75, h * 0.1}, w * 0.05, QColor(255, 255, 255, 200));
@@ -220,8 +211,7 @@ void MountainLake(QPainter& p, double w, double h, Dice& d)
     Ridge(p, w, h, h * 0.93, h * 0.03, 2, QColor(0x3a, 0x6a, 0x2a), d);
 }
 
-void Panorama(QPainter& p, double w, double h, Dice& d)
-{
+void Panorama(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.7}, QColor(0x58, 0x8c, 0xd0), QColor(0xf6, 0xe6, 0xc8));
     Sun(p, {w * 0.82, h * 0.2}, h * 0.04, QColor(0xff, 0xf4, 0xc0), QColor(0xff, 0xe0, 0x90));
     for (int i = 0; i < 7; ++i)
@@ -241,14 +231,13 @@ void Panorama(QPainter& p, double w, double h, Dice& d)
     p.drawPath(path);
 }
 
-void RollingHills(QPainter& p, double w, double h, Dice& d)
-{
+void RollingHills(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h}, QColor(0x60, 0xa8, 0xf0), QColor(0xe0, 0xf2, 0xff));
     Sun(p, {w * 0.18, h * 0.2}, h * 0.06, QColor(0xff, 0xf0, 0x80), QColor(0xff, 0xf0, 0xa0));
     Cloud(p, {w * 0.6, h * 0.18}, w * 0.06, QColor(255, 255, 255, 230));
     Ridge(p, w, h, h * 0.55, h * 0.07, 3, QColor(0x8c, 0xc0, 0x5a), d);
     Ridge(p, w, h, h * 0.68, h * 0.08, 2, QColor(0x6c, 0xac, 0x44), d);
-    Ridge(p, w, h, h * 0.82, h * 0.06, 3, QColor(0xc8, 0xb4, 0x3c), d);  // a wheat field
+    Ridge(p, w, h, h * 0.82, h * 0.06, 3, QColor(0xc8, 0xb4, 0x3c), d); // a wheat field
     // Trees along the middle ridge.
     for (int i = 0; i < 9; ++i) {
         double x = d.Range(0, w), y = h * d.Range(0.6, 0.7);
@@ -260,8 +249,7 @@ void RollingHills(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void Sailing(QPainter& p, double w, double h, Dice& d)
-{
+void Sailing(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.55}, QColor(0x48, 0x90, 0xe0), QColor(0xd0, 0xea, 0xff));
     Cloud(p, {w * 0.3, h * 0.16}, w * 0.08, QColor(255, 255, 255, 235));
     Cloud(p, {w * 0.78, h * 0.24}, w * 0.05, QColor(255, 255, 255, 220));
@@ -289,8 +277,7 @@ void Sailing(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void Skyline(QPainter& p, double w, double h, Dice& d, bool night)
-{
+void Skyline(QPainter& p, double w, double h, Dice& d, bool night) {
     if (night)
         Sky(p, {0, 0, w, h}, QColor(0x08, 0x0c, 0x28), QColor(0x3a, 0x2a, 0x5a));
     else
@@ -316,7 +303,7 @@ void Skyline(QPainter& p, double w, double h, Dice& d, bool night)
             p.setPen(Qt::NoPen);
             p.setBrush(body);
             p.drawRect(QRectF(x, top, bw, bh + h));
-            if (d.Next() < 0.25) {  // a spire
+            if (d.Next() < 0.25) { // a spire
                 p.drawRect(QRectF(x + bw * 0.45, top - bh * 0.15, bw * 0.1, bh * 0.15));
             }
             // Windows.
@@ -337,8 +324,7 @@ void Skyline(QPainter& p, double w, double h, Dice& d, bool night)
           night ? QColor(0xff, 0xd0, 0x70, 170) : QColor(255, 255, 255, 150), d);
 }
 
-void Rooftops(QPainter& p, double w, double h, Dice& d)
-{
+void Rooftops(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h}, QColor(0x80, 0xb8, 0xf0), QColor(0xf8, 0xe8, 0xd0));
     for (int row = 0; row < 3; ++row) {
         double x = -w * 0.05;
@@ -358,15 +344,14 @@ void Rooftops(QPainter& p, double w, double h, Dice& d)
             p.drawPolygon(roof);
             p.setBrush(QColor(0x40, 0x50, 0x70));
             for (int k = 0; k < 2; ++k)
-                p.drawRect(QRectF(x + bw * (0.2 + k * 0.4), baseY + wall * 0.2, bw * 0.2,
-                                  wall * 0.25));
+                p.drawRect(
+                    QRectF(x + bw * (0.2 + k * 0.4), baseY + wall * 0.2, bw * 0.2, wall * 0.25));
             x += bw;
         }
     }
 }
 
-void Tulips(QPainter& p, double w, double h, Dice& d)
-{
+void Tulips(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.5}, QColor(0x78, 0xb4, 0xf0), QColor(0xe4, 0xf2, 0xff));
     Ridge(p, w, h, h * 0.5, h * 0.02, 2, QColor(0x50, 0x9a, 0x40), d);
     QColor colours[] = {QColor(0xe0, 0x20, 0x30), QColor(0xf8, 0xc8, 0x20),
@@ -392,8 +377,7 @@ void Tulips(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void Blossom(QPainter& p, double w, double h, Dice& d)
-{
+void Blossom(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h}, QColor(0x88, 0xc4, 0xf4), QColor(0xf0, 0xf6, 0xff));
     p.setPen(QPen(QColor(0x4a, 0x30, 0x24), h * 0.03, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
@@ -415,12 +399,11 @@ void Blossom(QPainter& p, double w, double h, Dice& d)
     for (QPointF t : tips)
         for (int k = 0; k < 3; ++k)
             Flower(p, t + QPointF(d.Range(-12, 12), d.Range(-12, 12)) * (w / 800),
-                   h * d.Range(0.018, 0.03), QColor(0xfb, 0xc8, 0xd8), QColor(0xd0, 0x50, 0x70),
-                   5, d.Range(0, 6.28));
+                   h * d.Range(0.018, 0.03), QColor(0xfb, 0xc8, 0xd8), QColor(0xd0, 0x50, 0x70), 5,
+                   d.Range(0, 6.28));
 }
 
-void Sunflowers(QPainter& p, double w, double h, Dice& d)
-{
+void Sunflowers(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h}, QColor(0x28, 0x78, 0xe0), QColor(0xb8, 0xdc, 0xff));
     Ridge(p, w, h, h * 0.7, h * 0.02, 2, QColor(0x3a, 0x7a, 0x2a), d);
     for (int i = 0; i < 14; ++i) {
@@ -433,8 +416,7 @@ void Sunflowers(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void Roses(QPainter& p, double w, double h, Dice& d)
-{
+void Roses(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h}, QColor(0x20, 0x40, 0x20), QColor(0x48, 0x78, 0x38));
     // Leaves behind.
     for (int i = 0; i < 60; ++i) {
@@ -458,8 +440,7 @@ void Roses(QPainter& p, double w, double h, Dice& d)
     }
 }
 
-void Pond(QPainter& p, double w, double h, Dice& d)
-{
+void Pond(QPainter& p, double w, double h, Dice& d) {
     Sky(p, {0, 0, w, h * 0.35}, QColor(0x70, 0xb0, 0xf0), QColor(0xe0, 0xf0, 0xff));
     Ridge(p, w, h, h * 0.35, h * 0.05, 3, QColor(0x3a, 0x7a, 0x3a), d);
     p.setPen(Qt::NoPen);
@@ -491,8 +472,7 @@ struct Picture {
     std::function<void(QPainter&, double, double, Dice&)> paint;
 };
 
-bool WritePicture(const QString& folder, const Picture& pic, unsigned seed)
-{
+bool WritePicture(const QString& folder, const Picture& pic, unsigned seed) {
     QImage img(pic.width, pic.height, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
@@ -522,8 +502,7 @@ const Entry kAlbum[] = {
      "Two weeks by the sea in July.\r\nSelect an item below to see its picture.", ""},
     {2, "Sunset at the Beach",
      "Our last evening on the island.\r\nThe sun went down at twenty to ten.", "beach-sunset"},
-    {2, "Mountain Lake", "A <B>very</B> cold swim, and worth every minute of it.",
-     "mountain-lake"},
+    {2, "Mountain Lake", "A <B>very</B> cold swim, and worth every minute of it.", "mountain-lake"},
     {2, "The View from the Pass",
      "A large picture (3000 by 2000 pixels): the picture window scales it to fit.", "panorama"},
     {2, "Day Trips", "", ""},
@@ -545,8 +524,7 @@ const Entry kAlbum[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
@@ -565,12 +543,10 @@ int main(int argc, char** argv)
         {"panorama", 3000, 2000, Panorama},
         {"rolling-hills", 800, 600, RollingHills},
         {"sailing", 800, 600, Sailing},
-        {"city-night", 800, 600, [](QPainter& p, double w, double h, Dice& d) {
-             Skyline(p, w, h, d, true);
-         }},
-        {"city-day", 800, 600, [](QPainter& p, double w, double h, Dice& d) {
-             Skyline(p, w, h, d, false);
-         }},
+        {"city-night", 800, 600,
+         [](QPainter& p, double w, double h, Dice& d) { Skyline(p, w, h, d, true); }},
+        {"city-day", 800, 600,
+         [](QPainter& p, double w, double h, Dice& d) { Skyline(p, w, h, d, false); }},
         {"rooftops", 800, 600, Rooftops},
         {"tulips", 800, 600, Tulips},
         {"blossom", 600, 800, Blossom},
@@ -607,8 +583,7 @@ int main(int argc, char** argv)
     }
     QSaveFile file(out + "/Sample Album.abm");
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit()) {
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
         std::fprintf(stderr, "cannot write the sample album\n");
         return 1;
     }

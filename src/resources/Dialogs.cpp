@@ -18,8 +18,7 @@ constexpr int kFontSize = 8;
 // About Albumora (100).
 constexpr ControlTemplate kAbout[] = {
     {K::Icon, -1, ":/icons/128.png", 78, 52, 21, 20, kNone},
-    {K::Label, -1, "Albumora v. 1.08 for Windows 95, Windows 98, and NT", 10, 86, 157, 20,
-     kCenter},
+    {K::Label, -1, "Albumora v. 1.08 for Windows 95, Windows 98, and NT", 10, 86, 157, 20, kCenter},
     {K::DefaultPushButton, IDOK, "&OK", 63, 188, 50, 14, kGroup},
 };
 
@@ -181,9 +180,8 @@ constexpr ControlTemplate kMiscPage[] = {
      "previously opened files in the File menu MRU list.\n\nThis setting will take effect the "
      "next time Albumora is run.",
      123, 7, 123, 61, kNone},
-    {K::Label, -1,
-     "&Insert the following HTML text in the picture window:  (Press F1 for details)", 5, 73, 243,
-     12, kNone},
+    {K::Label, -1, "&Insert the following HTML text in the picture window:  (Press F1 for details)",
+     5, 73, 243, 12, kNone},
     {K::MultiLineEdit, IDC_MISC_HTML_TEXT, "", 5, 88, 243, 47, kBorder | kVScroll | kWantReturn},
 };
 
@@ -200,8 +198,7 @@ constexpr ControlTemplate kPicturesPage[] = {
      "&Pictures are stored on the originally specified drive letter", 14, 21, 200, 10, kGroup},
     {K::RadioButton, IDC_PICTURES_THIS_DRIVE, "Pic&tures are stored on this drive letter:", 14, 41,
      145, 10, kNone},
-    {K::DropDownList, IDC_PICTURES_DRIVE_COMBO, "", 163, 40, 48, 93,
-     kVScroll | kDisabled | kGroup},
+    {K::DropDownList, IDC_PICTURES_DRIVE_COMBO, "", 163, 40, 48, 93, kVScroll | kDisabled | kGroup},
     {K::GroupBox, -1, "&Scaling", 7, 66, 214, 70, kNone},
     {K::RadioButton, IDC_PICTURES_SCALE_REDUCE, "&Reduce pictures to fit in window", 14, 80, 202,
      10, kGroup},
@@ -232,18 +229,15 @@ constexpr ControlTemplate kImportPictures[] = {
 
 const DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, "About Albumora", 177, 212, kFont, kFontSize, kAbout, kDlgSysMenu},
-    {IDD_STARTUP_FILE_PAGE, "Startup File", 242, 98, kFont, kFontSize, kStartupFilePage,
-     kDlgChild},
+    {IDD_STARTUP_FILE_PAGE, "Startup File", 242, 98, kFont, kFontSize, kStartupFilePage, kDlgChild},
     {IDD_EDIT_ITEM, "", 307, 260, kFont, kFontSize, kEditItem, kDlgSysMenu},
     {IDD_SLIDE_SHOW, "Slide Show", 397, 254, kFont, kFontSize, kSlideShow,
      kDlgSysMenu | kDlgResizable | kDlgMaximizeBox},
     {IDD_EMAIL, "E-Mail Picture(s)", 334, 196, kFont, kFontSize, kEmail, kDlgSysMenu},
     {IDD_RENAME_FILE, "Rename Picture File", 187, 123, kFont, kFontSize, kRenameFile, kDlgSysMenu},
     {IDD_SEARCH, "Search", 246, 205, kFont, kFontSize, kSearch, kDlgSysMenu},
-    {IDD_SEARCH_RESULTS, "Search Results", 286, 174, kFont, kFontSize, kSearchResults,
-     kDlgSysMenu},
-    {IDD_SESSION, "Albumora is Already Running", 216, 148, kFont, kFontSize, kSession,
-     kDlgSysMenu},
+    {IDD_SEARCH_RESULTS, "Search Results", 286, 174, kFont, kFontSize, kSearchResults, kDlgSysMenu},
+    {IDD_SESSION, "Albumora is Already Running", 216, 148, kFont, kFontSize, kSession, kDlgSysMenu},
     {IDD_DROP, "Drop", 151, 67, kFont, kFontSize, kDrop, kDlgPlain},
     {IDD_PASTE, "Paste", 151, 67, kFont, kFontSize, kPaste, kDlgPlain},
     {IDD_SAVING_PAGE, "Saving", 238, 49, kFont, kFontSize, kSavingPage, kDlgChild},
@@ -257,8 +251,7 @@ const DialogTemplate kDialogs[] = {
 
 } // namespace
 
-const DialogTemplate* Dialog(int id)
-{
+const DialogTemplate* Dialog(int id) {
     InitResources();
     for (const DialogTemplate& d : kDialogs)
         if (d.id == id)
@@ -266,8 +259,7 @@ const DialogTemplate* Dialog(int id)
     return nullptr;
 }
 
-std::span<const DialogTemplate> AllDialogs()
-{
+std::span<const DialogTemplate> AllDialogs() {
     InitResources();
     return kDialogs;
 }

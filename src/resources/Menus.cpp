@@ -11,10 +11,18 @@ namespace {
 
 using namespace ids;
 
-constexpr MenuEntry Popup(const char* text) { return {MenuKind::Popup, 0, text, false}; }
-constexpr MenuEntry Item(int id, const char* text) { return {MenuKind::Item, id, text, false}; }
-constexpr MenuEntry Separator() { return {MenuKind::Separator, 0, nullptr, false}; }
-constexpr MenuEntry End() { return {MenuKind::End, 0, nullptr, false}; }
+constexpr MenuEntry Popup(const char* text) {
+    return {MenuKind::Popup, 0, text, false};
+}
+constexpr MenuEntry Item(int id, const char* text) {
+    return {MenuKind::Item, id, text, false};
+}
+constexpr MenuEntry Separator() {
+    return {MenuKind::Separator, 0, nullptr, false};
+}
+constexpr MenuEntry End() {
+    return {MenuKind::End, 0, nullptr, false};
+}
 
 constexpr MenuEntry kMainMenu[] = {
     Popup("&File"),
@@ -134,6 +142,7 @@ constexpr Accelerator kMainAccelerators[] = {
 };
 
 // Buttons of 16 by 15 pixels; 0 is a separator.
+// clang-format off
 constexpr int kMainToolbar[] = {
     ID_FILE_NEW,     ID_FILE_OPEN,         ID_FILE_SAVE,
     0,               ID_FILE_PRINT,
@@ -149,27 +158,25 @@ constexpr int kMainToolbar[] = {
     0,               ID_VIEW_MAXIMIZEOUTLINE, ID_VIEW_MAXIMIZEPICTURE, ID_VIEW_BOTH,
     0,               ID_APP_ABOUT,         ID_CONTEXT_HELP,
 };
+// clang-format on
 
 } // namespace
 
-std::span<const MenuEntry> Menu(int id)
-{
+std::span<const MenuEntry> Menu(int id) {
     InitResources();
     if (id == IDR_MAINFRAME)
         return kMainMenu;
     return {};
 }
 
-std::span<const Accelerator> Accelerators(int id)
-{
+std::span<const Accelerator> Accelerators(int id) {
     InitResources();
     if (id == IDR_MAINFRAME)
         return kMainAccelerators;
     return {};
 }
 
-std::span<const int> Toolbar(int id)
-{
+std::span<const int> Toolbar(int id) {
     InitResources();
     if (id == IDR_MAINFRAME)
         return kMainToolbar;

@@ -12,16 +12,14 @@
 
 // The compiled-in resources live in their own object file of this static library; naming
 // its initialiser here links it into every program that uses the string table.
-static int RegisterCompiledResources()
-{
+static int RegisterCompiledResources() {
     extern int qInitResources_resources();
     return qInitResources_resources();
 }
 
 namespace res {
 
-void InitResources()
-{
+void InitResources() {
     static const int registered = RegisterCompiledResources();
     (void)registered;
 }
@@ -41,7 +39,8 @@ struct StringEntry {
 constexpr StringEntry kStrings[] = {
     // Document template: window title, document name, File New name, filter, extension,
     // shell type id, shell type description.
-    {128, "Albumora\n\nAlbumora\nAlbumora Files (*.abm)\n.abm\nAlbumora.Document\nAlbumora Document"},
+    {128,
+     "Albumora\n\nAlbumora\nAlbumora Files (*.abm)\n.abm\nAlbumora.Document\nAlbumora Document"},
 
     {1000, "Delete \"%s\"?\r\n\r\nNOTE:  Only the outline item will be deleted.  The picture file "
            "will not be deleted."},
@@ -200,8 +199,7 @@ constexpr StringEntry kStrings[] = {
     {61732, "Unable to write to %1, it is read-only or opened by someone else."},
 };
 
-constexpr bool IsSorted()
-{
+constexpr bool IsSorted() {
     for (std::size_t i = 1; i < std::size(kStrings); ++i)
         if (kStrings[i - 1].id >= kStrings[i].id)
             return false;
@@ -211,8 +209,7 @@ static_assert(IsSorted(), "string table must be sorted by id without repeats");
 
 } // namespace
 
-const char* String(int id)
-{
+const char* String(int id) {
     InitResources();
     auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
                                [](const StringEntry& e, int key) { return e.id < key; });

@@ -18,8 +18,7 @@ namespace {
 // The closed height of a combo box; its template height is the height of its open list.
 constexpr int kComboClosedHeight = 12;
 
-QByteArray Prompt(int id)
-{
+QByteArray Prompt(int id) {
     const char* s = res::String(id);
     return s ? QByteArray(s) : QByteArray();
 }
@@ -45,17 +44,15 @@ private slots:
     void treeImagesAndProgramIcon();
 };
 
-void TestResources::menuCommandsHavePrompts()
-{
+void TestResources::menuCommandsHavePrompts() {
     int items = 0;
     for (const res::MenuEntry& e : res::Menu(ids::IDR_MAINFRAME)) {
         if (e.kind != res::MenuKind::Item)
             continue;
         ++items;
         const QByteArray prompt = Prompt(e.id);
-        QVERIFY2(!prompt.isEmpty(), qPrintable(QString("menu command %1 (%2) has no prompt")
-                                                   .arg(e.id)
-                                                   .arg(e.text)));
+        QVERIFY2(!prompt.isEmpty(),
+                 qPrintable(QString("menu command %1 (%2) has no prompt").arg(e.id).arg(e.text)));
         // The status-bar part comes first and is never empty.
         QVERIFY2(!prompt.startsWith('\n'), qPrintable(QString::number(e.id)));
     }
@@ -65,8 +62,7 @@ void TestResources::menuCommandsHavePrompts()
         QCOMPARE(Prompt(id), QByteArray("Open this document"));
 }
 
-void TestResources::toolbarButtonsHaveTooltipsAndPictures()
-{
+void TestResources::toolbarButtonsHaveTooltipsAndPictures() {
     auto bar = res::Toolbar(ids::IDR_MAINFRAME);
     int buttons = 0;
     for (int id : bar) {
@@ -86,8 +82,7 @@ void TestResources::toolbarButtonsHaveTooltipsAndPictures()
     QCOMPARE(bar.back(), ids::ID_CONTEXT_HELP);
 }
 
-void TestResources::menuPopupsAreBalanced()
-{
+void TestResources::menuPopupsAreBalanced() {
     int depth = 0;
     QStringList popups;
     for (const res::MenuEntry& e : res::Menu(ids::IDR_MAINFRAME)) {
@@ -103,21 +98,20 @@ void TestResources::menuPopupsAreBalanced()
         }
     }
     QCOMPARE(depth, 0);
-    QCOMPARE(popups, QStringList({"&File", "&Outline", "&Edit", "&View", "&Search", "O&ptions",
-                                  "&Help"}));
+    QCOMPARE(popups,
+             QStringList({"&File", "&Outline", "&Edit", "&View", "&Search", "O&ptions", "&Help"}));
 }
 
-void TestResources::acceleratorsKeepTableOrder_data()
-{
+void TestResources::acceleratorsKeepTableOrder_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<unsigned>("modifiers");
-    QTest::addColumn<int>("command");  // the first entry for the key, the one that wins
+    QTest::addColumn<int>("command"); // the first entry for the key, the one that wins
     QTest::newRow("F6 is Next Pane") << int(Qt::Key_F6) << 0u << ids::ID_NEXT_PANE;
     QTest::newRow("Shift+F6") << int(Qt::Key_F6) << unsigned(res::kShift) << ids::ID_PREV_PANE;
-    QTest::newRow("Alt+Shift+Down") << int(Qt::Key_Down) << unsigned(res::kAlt | res::kShift)
-                                    << ids::ID_OUTLINE_ADDABOVE;
-    QTest::newRow("Alt+Shift+Insert") << int(Qt::Key_Insert) << unsigned(res::kAlt | res::kShift)
-                                      << ids::ID_OUTLINE_ADDABOVE;
+    QTest::newRow("Alt+Shift+Down")
+        << int(Qt::Key_Down) << unsigned(res::kAlt | res::kShift) << ids::ID_OUTLINE_ADDABOVE;
+    QTest::newRow("Alt+Shift+Insert")
+        << int(Qt::Key_Insert) << unsigned(res::kAlt | res::kShift) << ids::ID_OUTLINE_ADDABOVE;
     QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << unsigned(res::kShift)
                                   << ids::ID_EDIT_CUT;
     QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << unsigned(res::kAlt)
@@ -127,8 +121,7 @@ void TestResources::acceleratorsKeepTableOrder_data()
     QTest::newRow("F5") << int(Qt::Key_F5) << 0u << ids::ID_WINDOW_SPLIT;
 }
 
-void TestResources::acceleratorsKeepTableOrder()
-{
+void TestResources::acceleratorsKeepTableOrder() {
     QFETCH(int, key);
     QFETCH(unsigned, modifiers);
     QFETCH(int, command);
@@ -156,8 +149,7 @@ void TestResources::acceleratorsKeepTableOrder()
     QVERIFY(switchPanes > nextPane);
 }
 
-void TestResources::stringsStandExactly_data()
-{
+void TestResources::stringsStandExactly_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("1042 body tag")
@@ -187,15 +179,13 @@ void TestResources::stringsStandExactly_data()
     QTest::newRow("59137 caps") << 59137 << QByteArray("CAP");
 }
 
-void TestResources::stringsStandExactly()
-{
+void TestResources::stringsStandExactly() {
     QFETCH(int, id);
     QFETCH(QByteArray, text);
     QCOMPARE(Prompt(id), text);
 }
 
-void TestResources::unknownStringIsNull()
-{
+void TestResources::unknownStringIsNull() {
     QVERIFY(res::String(1004) == nullptr);
     QVERIFY(res::String(0) == nullptr);
     QVERIFY(res::String(99999) == nullptr);
@@ -203,8 +193,7 @@ void TestResources::unknownStringIsNull()
     QVERIFY(res::Menu(129).empty());
 }
 
-void TestResources::pageScriptLoads()
-{
+void TestResources::pageScriptLoads() {
     QFile file(":/script.js");
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray script = file.readAll();
@@ -222,15 +211,13 @@ void TestResources::pageScriptLoads()
     QVERIFY(script.contains("function ShrinkToFit()\r\n{\r\n\tif (OriginalWidth == null"));
 }
 
-void TestResources::dialogControlsFitAndIdsAreUnique_data()
-{
+void TestResources::dialogControlsFitAndIdsAreUnique_data() {
     QTest::addColumn<int>("id");
     for (const res::DialogTemplate& d : res::AllDialogs())
         QTest::newRow(qPrintable(QString::number(d.id))) << d.id;
 }
 
-void TestResources::dialogControlsFitAndIdsAreUnique()
-{
+void TestResources::dialogControlsFitAndIdsAreUnique() {
     QFETCH(int, id);
     const res::DialogTemplate* d = res::Dialog(id);
     QVERIFY(d);
@@ -255,8 +242,7 @@ void TestResources::dialogControlsFitAndIdsAreUnique()
     }
 }
 
-void TestResources::dialogIconsExist()
-{
+void TestResources::dialogIconsExist() {
     QCOMPARE(QByteArray(res::Dialog(ids::IDD_ABOUTBOX)->caption), QByteArray("About Albumora"));
     int icons = 0;
     for (const res::DialogTemplate& d : res::AllDialogs())
@@ -265,11 +251,10 @@ void TestResources::dialogIconsExist()
                 ++icons;
                 QVERIFY2(!QImage(c.text).isNull(), c.text);
             }
-    QCOMPARE(icons, 3);  // About, Drop and Paste
+    QCOMPARE(icons, 3); // About, Drop and Paste
 }
 
-void TestResources::treeImagesAndProgramIcon()
-{
+void TestResources::treeImagesAndProgramIcon() {
     for (int i = 0; i < 6; ++i) {
         QImage image(QString(":/tree/%1.png").arg(i));
         QCOMPARE(image.size(), QSize(18, 18));

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+// The pixel grids read one row per line; keep the formatter away from them.
+// clang-format off
 namespace {
 
 const std::map<char, QColor> kPalette = {
