@@ -85,7 +85,6 @@ void BM_ReadOutline(benchmark::State& state) {
     double perItem = 0, perItemTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
         std::size_t before = HeapInUse();
         auto tree = std::make_unique<OutlineTree>();
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -56,10 +57,27 @@ private:
 void WriteEntry(ArchiveWriter& ar, std::int32_t level, const std::string& title,
                 const CItemData* record) {
     static const std::string none;
+    const std::string& caption = record ? record->caption : none;
+    const std::string& location = record ? record->location : none;
+    // An ordinary entry is assembled here and handed over in one piece.
+    char entry[512];
+    if (title.size() + caption.size() + location.size() <= sizeof entry - 4 - 3 * 7 - 12) {
+        char* p = entry;
+        p += ArchiveWriter::EncodeInt32(level, p);
+        for (const std::string* text : {&title, &caption, &location}) {
+            p += ArchiveWriter::EncodeLength(text->size(), p);
+            std::memcpy(p, text->data(), text->size());
+            p += text->size();
+        }
+        std::memset(p, 0, 12);
+        p += 12;
+        ar.WriteBytes(std::string_view(entry, std::size_t(p - entry)));
+        return;
+    }
     ar.WriteInt32(level);
     ar.WriteString(title);
-    ar.WriteString(record ? record->caption : none);
-    ar.WriteString(record ? record->location : none);
+    ar.WriteString(caption);
+    ar.WriteString(location);
     ar.WriteInt32(0);
     ar.WriteInt32(0);
     ar.WriteInt32(0);
@@ -69,26 +87,10 @@ void WriteEntry(ArchiveWriter& ar, std::int32_t level, const std::string& title,
 
 void WriteOutline(const OutlineTree& tree, ArchiveWriter& ar) {
     ar.WriteInt32(std::int32_t(tree.GetCount()));
-    // Pre-order by walking down to the first child, else on to the next sibling of the item or
-    // of its nearest ancestor that has one: no stack, whatever the depth.
-    std::int32_t level = 1;
-    HTREEITEM item = tree.GetRootItem();
-    while (item != TVI_NONE) {
-        WriteEntry(ar, level, tree.GetItemText(item), tree.GetItemData(item));
-        if (HTREEITEM child = tree.GetChildItem(item)) {
-            item = child;
-            ++level;
-            continue;
-        }
-        while (item != TVI_NONE) {
-            if (HTREEITEM next = tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = tree.GetParentItem(item);
-            --level;
-        }
-    }
+    tree.ForEachPreOrder([&ar](HTREEITEM, int level, const std::string& title,
+                               const CItemData* record) {
+        WriteEntry(ar, std::int32_t(level), title, record);
+    });
 }
 
 OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {

@@ -493,3 +493,24 @@ void OutlineTree::EndBulkChange() {
 }
 
 void OutlineTree::SetObserver(OutlineObserver* observer) { d->observer = observer; }
+
+void OutlineTree::VisitPreOrder(PreOrderVisit visit, void* context) const {
+    // One frame per level on a heap stack, so depth costs memory, not call stack.
+    struct Frame {
+        const Kids* kids;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&d->top, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.kids->items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        HTREEITEM h = frame.kids->items[frame.next++];
+        const Node* n = d->Find(h);
+        visit(context, h, int(stack.size()), n->label, n->record);
+        if (const Kids* k = d->KidsOf(*n); k && !k->items.empty())
+            stack.push_back({k, 0});
+    }
+}

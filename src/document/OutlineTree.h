@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,21 @@ public:
     void EndBulkChange();
 
     void SetObserver(OutlineObserver* observer);       // one observer, or null
+
+    // Visits every item in pre-order with its level (1 for the top level), its label and its
+    // record. Faster than walking by handles; the visitor must not change the tree.
+    template <class F> void ForEachPreOrder(F&& visit) const {
+        using Visitor = std::remove_reference_t<F>;
+        VisitPreOrder(
+            [](void* f, HTREEITEM item, int level, const std::string& label,
+               const CItemData* record) {
+                (*static_cast<Visitor*>(f))(item, level, label, record);
+            },
+            const_cast<void*>(static_cast<const void*>(&visit)));
+    }
+    using PreOrderVisit = void (*)(void* context, HTREEITEM item, int level,
+                                   const std::string& label, const CItemData* record);
+    void VisitPreOrder(PreOrderVisit visit, void* context) const;
 
 private:
     struct Impl;

@@ -159,52 +159,41 @@ void ArchiveWriter::Spill() {
 }
 
 void ArchiveWriter::WriteInt32(std::int32_t value) {
-    std::uint32_t v = std::uint32_t(value);
-    char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
-                     char((v >> 24) & 0xFF)};
-    std::string& out = out_ ? *out_ : buffer_;
-    out.append(bytes, 4);
-    if (device_ && buffer_.size() >= kBufferSize)
-        Spill();
+    char bytes[4];
+    EncodeInt32(value, bytes);
+    WriteBytes(std::string_view(bytes, 4));
 }
 
 void ArchiveWriter::WriteString(std::string_view value) {
-    std::size_t length = value.size();
     char prefix[7];
-    std::size_t prefixSize;
-    if (length < 255) {
-        prefix[0] = char(length);
-        prefixSize = 1;
-    } else if (length < 0xFFFE) {
-        prefix[0] = char(0xFF);
-        prefix[1] = char(length & 0xFF);
-        prefix[2] = char((length >> 8) & 0xFF);
-        prefixSize = 3;
-    } else if (length <= 0xFFFFFFFFu) {
-        prefix[0] = prefix[1] = prefix[2] = char(0xFF);
-        for (int i = 0; i < 4; ++i)
-            prefix[3 + i] = char((length >> (8 * i)) & 0xFF);
-        prefixSize = 7;
-    } else {
+    std::size_t prefixSize = EncodeLength(value.size(), prefix);
+    if (prefixSize == 0) {
         // No prefix can say this length; writing a wrong one would corrupt the file.
         failed_ = true;
         return;
     }
+    WriteBytes(std::string_view(prefix, prefixSize));
+    WriteBytes(value);
+}
+
+void ArchiveWriter::WriteBytes(std::string_view bytes) {
     if (out_) {
-        out_->append(prefix, prefixSize);
-        out_->append(value.data(), length);
+        out_->append(bytes.data(), bytes.size());
         return;
     }
-    buffer_.append(prefix, prefixSize);
-    if (buffer_.size() + length <= kBufferSize) {
-        buffer_.append(value.data(), length);
-        if (buffer_.size() >= kBufferSize)
+    if (buffer_.size() + bytes.size() <= kBufferSize) {
+        buffer_.append(bytes.data(), bytes.size());
+        if (buffer_.size() == kBufferSize)
             Spill();
         return;
     }
-    // A long string goes to the device in one piece instead of through the buffer.
+    // What does not fit goes to the device in one piece instead of through the buffer.
     Spill();
-    if (!failed_ && device_->write(value.data(), qint64(length)) != qint64(length))
+    if (bytes.size() < kBufferSize) {
+        buffer_.append(bytes.data(), bytes.size());
+        return;
+    }
+    if (!failed_ && device_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
         failed_ = true;
 }
 

@@ -42,6 +42,37 @@ public:
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
     void WriteInt32(std::int32_t value);
     void WriteString(std::string_view value);
+    // Bytes already in archive form (see EncodeInt32 and EncodeLength), written as they are.
+    void WriteBytes(std::string_view bytes);
+
+    // Encoders for callers that assemble several fields at once: each writes into out and
+    // returns how many bytes it wrote. EncodeLength writes at most 7 bytes and returns 0 for a
+    // length no prefix can say.
+    static std::size_t EncodeInt32(std::int32_t value, char* out) {
+        std::uint32_t v = std::uint32_t(value);
+        out[0] = char(v & 0xFF);
+        out[1] = char((v >> 8) & 0xFF);
+        out[2] = char((v >> 16) & 0xFF);
+        out[3] = char((v >> 24) & 0xFF);
+        return 4;
+    }
+    static std::size_t EncodeLength(std::size_t length, char* out) {
+        if (length < 255) {
+            out[0] = char(length);
+            return 1;
+        }
+        out[0] = char(0xFF);
+        if (length < 0xFFFE) {
+            out[1] = char(length & 0xFF);
+            out[2] = char((length >> 8) & 0xFF);
+            return 3;
+        }
+        if (length > 0xFFFFFFFFu)
+            return 0;
+        out[1] = out[2] = char(0xFF);
+        EncodeInt32(std::int32_t(std::uint32_t(length)), out + 3);
+        return 7;
+    }
     // Writes what is buffered; false when the device refused any byte so far.
     bool Flush();
     bool Failed() const { return failed_; }
