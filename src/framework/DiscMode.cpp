@@ -4,5 +4,9 @@ namespace {
 bool discMode = false;
 } // namespace
 
-bool IsDiscMode() { return discMode; }
-void SetDiscMode() { discMode = true; }
+bool IsDiscMode() {
+    return discMode;
+}
+void SetDiscMode() {
+    discMode = true;
+}

@@ -18,13 +18,16 @@ namespace {
 constexpr int kBodyTagWithPicture = 1042;
 constexpr int kBodyTagPlain = 1043;
 constexpr int kPictureOnLoad = 1045;
+// The page script shows the page once the picture has loaded; a picture that cannot be
+// loaded shows the page too, with the broken-picture sign and the ALT text above the caption.
+constexpr const char* kPictureOnError =
+    "document.body.style.display='block'; Picture.style.display='inline';";
 
 // Windows-1252 for the bytes 0x80-0x9F; the five unused ones keep their own value.
 constexpr std::array<std::uint16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::uint32_t Cp1252(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F)
@@ -63,8 +66,8 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& code
 }
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 void AppendPercent(std::string& out, unsigned char c) {
@@ -93,8 +96,8 @@ std::string EncodeFilePath(std::string_view path) {
 std::string EncodeWebAddress(std::string_view address) {
     std::string out;
     for (unsigned char c : address) {
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
-            c == '\\' || c == '`')
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
+            c == '`')
             AppendPercent(out, c);
         else
             out += static_cast<char>(c);
@@ -103,9 +106,9 @@ std::string EncodeWebAddress(std::string_view address) {
 }
 
 std::string Sha256Source(std::string_view text) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-        QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                 QCryptographicHash::Sha256);
     return "'sha256-" + digest.toBase64().toStdString() + "'";
 }
 
@@ -131,6 +134,7 @@ std::string HandlerHashes() {
         for (std::sregex_iterator it(tag.begin(), tag.end(), handler), end; it != end; ++it)
             values.insert((*it)[1].str());
     }
+    values.insert(kPictureOnError);
     std::string hashes;
     for (const std::string& value : values)
         hashes += " " + Sha256Source(value);
@@ -156,15 +160,32 @@ std::string EscapeHtml(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '"': out += "&quot;"; continue;
-        case '#': out += "&#35;"; continue;
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '%': out += "&#37;"; continue;
-        case '$': out += "&#36;"; continue;
-        case '@': out += "&#64;"; continue;
-        default: break;
+        case '"':
+            out += "&quot;";
+            continue;
+        case '#':
+            out += "&#35;";
+            continue;
+        case '&':
+            out += "&amp;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '%':
+            out += "&#37;";
+            continue;
+        case '$':
+            out += "&#36;";
+            continue;
+        case '@':
+            out += "&#64;";
+            continue;
+        default:
+            break;
         }
         if (c < 128) {
             out += static_cast<char>(c);
@@ -271,7 +292,7 @@ std::string BuildItemPage(std::string_view title, std::string_view caption,
     page += script + "\n</BODY><P>\n";
     if (!location.empty()) {
         page += "<IMG STYLE=\"display:none;\" ID=\"Picture\"" + StringResource(kPictureOnLoad) +
-                " SRC=\"" + s + "\" ALT=\"" + t + "\">\n";
+                " onerror=\"" + kPictureOnError + "\" SRC=\"" + s + "\" ALT=\"" + t + "\">\n";
     }
     page += "</P>\n";
     if (!IsBlank(caption))

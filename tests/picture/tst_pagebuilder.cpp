@@ -14,11 +14,14 @@ const std::string kScript = "<SCRIPT>\r\nvar ScaleMode = 1;\r\n</SCRIPT>";
 
 std::string ProgramFolder() {
     // The test program's own folder, in drive form.
-    return HostPathToLocation(QDir::cleanPath(QCoreApplication::applicationDirPath()).toStdString()) +
+    return HostPathToLocation(
+               QDir::cleanPath(QCoreApplication::applicationDirPath()).toStdString()) +
            "\\";
 }
 
-std::string Home() { return QDir::cleanPath(QDir::homePath()).toStdString(); }
+std::string Home() {
+    return QDir::cleanPath(QDir::homePath()).toStdString();
+}
 } // namespace
 
 class TestPageBuilder : public QObject {
@@ -38,8 +41,8 @@ private slots:
         QTest::addColumn<QByteArray>("escaped");
         QTest::newRow("plain") << QByteArray("Beach 2003") << QByteArray("Beach 2003");
         QTest::newRow("ampersand") << QByteArray("Tom & Jerry") << QByteArray("Tom &amp; Jerry");
-        QTest::newRow("whole table") << QByteArray("\"#&<>%$@")
-                                     << QByteArray("&quot;&#35;&amp;&lt;&gt;&#37;&#36;&#64;");
+        QTest::newRow("whole table")
+            << QByteArray("\"#&<>%$@") << QByteArray("&quot;&#35;&amp;&lt;&gt;&#37;&#36;&#64;");
         QTest::newRow("e acute utf-8") << QByteArray("Caf\xC3\xA9") << QByteArray("Caf&#233;");
         QTest::newRow("e acute single byte") << QByteArray("Caf\xE9") << QByteArray("Caf&#233;");
         QTest::newRow("euro byte") << QByteArray("\x80") << QByteArray("&#8364;");
@@ -48,8 +51,8 @@ private slots:
         QTest::newRow("overlong is two bytes")
             << QByteArray("\xC0\xAF") << QByteArray("&#192;&#175;");
         QTest::newRow("cut sequence") << QByteArray("a\xC3") << QByteArray("a&#195;");
-        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80")
-                                   << QByteArray("&#237;&#160;&#8364;");
+        QTest::newRow("surrogate")
+            << QByteArray("\xED\xA0\x80") << QByteArray("&#237;&#160;&#8364;");
     }
     void escapeHtml() {
         QFETCH(QByteArray, text);
@@ -62,10 +65,10 @@ private slots:
         QTest::addColumn<QByteArray>("html");
         QTest::newRow("two lines") << QByteArray("First line\r\nSecond line")
                                    << QByteArray("First line<BR>\n\nSecond line");
-        QTest::newRow("html kept") << QByteArray("<B>Bold</B>\r\nnext")
-                                   << QByteArray("<B>Bold</B>\r\nnext");
-        QTest::newRow("not escaped") << QByteArray("Tom & \"Jerry\"")
-                                     << QByteArray("Tom & \"Jerry\"");
+        QTest::newRow("html kept")
+            << QByteArray("<B>Bold</B>\r\nnext") << QByteArray("<B>Bold</B>\r\nnext");
+        QTest::newRow("not escaped")
+            << QByteArray("Tom & \"Jerry\"") << QByteArray("Tom & \"Jerry\"");
         QTest::newRow("only <") << QByteArray("a < b\rc") << QByteArray("a < b<BR>\nc");
     }
     void captionToHtml() {
@@ -77,18 +80,19 @@ private slots:
     void resolvePicturePath_data() {
         QTest::addColumn<int>("driveSetting");
         QTest::addColumn<QByteArray>("location");
-        QTest::addColumn<QByteArray>("path");  // "@" stands for the program folder
-        QTest::newRow("as written") << int(' ') << QByteArray("C:\\Pictures\\A.jpg")
-                                    << QByteArray("C:\\Pictures\\A.jpg");
+        QTest::addColumn<QByteArray>("path"); // "@" stands for the program folder
+        QTest::newRow("as written")
+            << int(' ') << QByteArray("C:\\Pictures\\A.jpg") << QByteArray("C:\\Pictures\\A.jpg");
         QTest::newRow("drive E") << int('E') << QByteArray("C:\\Pictures\\A.jpg")
                                  << QByteArray("E:\\Pictures\\A.jpg");
-        QTest::newRow("drive e stored") << int('e') << QByteArray("C:\\Pictures\\A.jpg")
-                                        << QByteArray("E:\\Pictures\\A.jpg");
-        QTest::newRow("program folder") << int(' ') << QByteArray("..\\Pictures\\A.jpg")
-                                        << QByteArray("@Pictures\\A.jpg");
-        QTest::newRow("program folder wins over E") << int('E') << QByteArray("..\\Pictures\\A.jpg")
-                                                    << QByteArray("@Pictures\\A.jpg");
-        QTest::newRow("web") << int('E') << QByteArray("www.korvanel.example/A.jpg") << QByteArray();
+        QTest::newRow("drive e stored")
+            << int('e') << QByteArray("C:\\Pictures\\A.jpg") << QByteArray("E:\\Pictures\\A.jpg");
+        QTest::newRow("program folder")
+            << int(' ') << QByteArray("..\\Pictures\\A.jpg") << QByteArray("@Pictures\\A.jpg");
+        QTest::newRow("program folder wins over E")
+            << int('E') << QByteArray("..\\Pictures\\A.jpg") << QByteArray("@Pictures\\A.jpg");
+        QTest::newRow("web") << int('E') << QByteArray("www.korvanel.example/A.jpg")
+                             << QByteArray();
         QTest::newRow("empty") << int(' ') << QByteArray() << QByteArray();
     }
     void resolvePicturePath() {
@@ -114,8 +118,7 @@ private slots:
 
         QTest::newRow("caption, no picture")
             << QByteArray("Notes") << QByteArray("Hello") << QByteArray() << int(' ')
-            << QByteArray()
-            << QByteArrayList{"</HEAD>\n<BODY>\n<SCRIPT>", "<TITLE>Notes</TITLE>"}
+            << QByteArray() << QByteArrayList{"</HEAD>\n<BODY>\n<SCRIPT>", "<TITLE>Notes</TITLE>"}
             << QByteArrayList{"<IMG", "onresize"}
             << QByteArray("</BODY><P>\n</P>\n<P>\nHello\n</P>\n</BODY>\n</HTML>\n");
         QTest::newRow("nothing but the title")
@@ -125,13 +128,11 @@ private slots:
             << QByteArray("</SCRIPT>\n</BODY><P>\n</P>\n</BODY>\n</HTML>\n");
         QTest::newRow("accent in title and alt")
             << QByteArray("Caf\xC3\xA9") << QByteArray() << QByteArray("C:\\A.jpg") << int(' ')
-            << QByteArray()
-            << QByteArrayList{"<TITLE>Caf&#233;</TITLE>", "ALT=\"Caf&#233;\">\n"}
+            << QByteArray() << QByteArrayList{"<TITLE>Caf&#233;</TITLE>", "ALT=\"Caf&#233;\">\n"}
             << QByteArrayList{"\xC3"} << QByteArray("</P>\n</BODY>\n</HTML>\n");
         QTest::newRow("accent as single byte")
             << QByteArray("Caf\xE9") << QByteArray() << QByteArray("C:\\A.jpg") << int(' ')
-            << QByteArray()
-            << QByteArrayList{"<TITLE>Caf&#233;</TITLE>", "ALT=\"Caf&#233;\">\n"}
+            << QByteArray() << QByteArrayList{"<TITLE>Caf&#233;</TITLE>", "ALT=\"Caf&#233;\">\n"}
             << QByteArrayList{"\xE9"} << QByteArray("</P>\n</BODY>\n</HTML>\n");
         QTest::newRow("home drive as file url")
             << QByteArray("A") << QByteArray() << QByteArray("C:\\Pictures\\My Pic#1.jpg")
@@ -150,8 +151,8 @@ private slots:
             << QByteArray() << QByteArrayList{"SRC=\"file://Q:%5CPictures%5CA.jpg\""}
             << QByteArrayList{} << QByteArray();
         QTest::newRow("quote in a location")
-            << QByteArray("A") << QByteArray()
-            << QByteArray("C:\\a\" onload=\"window.pwned=1.jpg") << int(' ') << QByteArray()
+            << QByteArray("A") << QByteArray() << QByteArray("C:\\a\" onload=\"window.pwned=1.jpg")
+            << int(' ') << QByteArray()
             << QByteArrayList{"/a%22%20onload%3D%22window.pwned%3D1.jpg\" ALT=\"A\">"}
             << QByteArrayList{"\" onload=\"window"} << QByteArray();
         QTest::newRow("quote in a web address")
@@ -208,13 +209,15 @@ private slots:
             "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"default-src 'none'; img-src "
             "file: http: https: data:; style-src 'unsafe-inline'; script-src "
             "'sha256-H6FmrEGjxuedq4UJh+Ix5I/91FUI7rHOsep5Auduzv4=' 'unsafe-hashes' "
-            "'sha256-Zy/ZqBR/f/bT+ITXHRRam/AJEoh3gvoa1i6MuH3E/n0='; base-uri 'none'; "
+            "'sha256-Zy/ZqBR/f/bT+ITXHRRam/AJEoh3gvoa1i6MuH3E/n0=' "
+            "'sha256-pry/CnJMGicVb3RUelApXcauflsE8aQZ1nkL9usxqTU='; base-uri 'none'; "
             "form-action 'none'\">\n"
             "<TITLE>Tom &amp; Jerry</TITLE>\n</HEAD>\n"
             "<BODY STYLE=\"display:none\"  topmargin=\"10\" leftmargin=\"10\" "
             "bottommargin=\"10\" rightmargin = \"10\" onresize=\"ShrinkToFit();\">\n"
             "<SCRIPT>\r\nvar ScaleMode = 1;\r\n</SCRIPT>\n</BODY><P>\n"
             "<IMG STYLE=\"display:none;\" ID=\"Picture\"onload=\"ShrinkToFit();\" "
+            "onerror=\"document.body.style.display='block'; Picture.style.display='inline';\" "
             "SRC=\"http://www.korvanel.example/Pictures/Picture.JPG\" ALT=\"Tom &amp; Jerry\">\n"
             "</P>\n</BODY>\n</HTML>\n";
         QCOMPARE(BuildItemPage("Tom & Jerry", "", "www.korvanel.example/Pictures/Picture.JPG",
@@ -231,11 +234,11 @@ private slots:
     // Last: disc mode cannot be left again.
     void discMode_data() {
         QTest::addColumn<QByteArray>("location");
-        QTest::addColumn<QByteArray>("path");  // "@" the program folder, "*" its drive letter
-        QTest::newRow("drive path") << QByteArray("C:\\Pictures\\A.jpg")
-                                    << QByteArray("*:\\Pictures\\A.jpg");
-        QTest::newRow("program folder") << QByteArray("..\\Pictures\\A.jpg")
-                                        << QByteArray("@Pictures\\A.jpg");
+        QTest::addColumn<QByteArray>("path"); // "@" the program folder, "*" its drive letter
+        QTest::newRow("drive path")
+            << QByteArray("C:\\Pictures\\A.jpg") << QByteArray("*:\\Pictures\\A.jpg");
+        QTest::newRow("program folder")
+            << QByteArray("..\\Pictures\\A.jpg") << QByteArray("@Pictures\\A.jpg");
         QTest::newRow("web") << QByteArray("host/A.jpg") << QByteArray();
     }
     void discMode() {

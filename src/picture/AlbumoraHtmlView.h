@@ -1,0 +1,55 @@
+#pragma once
+// The picture pane: a browser view that shows the page of one item. The main window has
+// one (published as the program's picture pane by OnInitialUpdate); the slide show makes its
+// own, which is never published. Each pane keeps one temporary page file for its life.
+
+#include "CommandTarget.h"
+#include "Panes.h"
+
+#include <QPrinter>
+#include <QWebEngineView>
+#include <memory>
+#include <string>
+
+class CAlbumoraHtmlView : public QWebEngineView, public CommandTarget, public IPicturePane {
+    Q_OBJECT
+public:
+    explicit CAlbumoraHtmlView(QWidget* parent = nullptr);
+    ~CAlbumoraHtmlView() override;
+
+    // Called by the frame after New and Open: refuses drops and publishes this pane.
+    void OnInitialUpdate();
+
+    void ShowItemPage(const std::string& title, const std::string& caption,
+                      const std::string& location) override;
+
+    // Page Setup and Print here, then the document.
+    bool OnCmdMsg(int id, CmdUI* ui) override;
+    void SetDocument(CommandTarget* document) { document_ = document; }
+
+    // Prints the shown page on this printer, as set up; printFinished tells the end. The
+    // printer must outlive the print. Returns false when a print is still running.
+    bool PrintToPrinter(QPrinter& printer);
+    bool IsPrinting() const { return printing_; }
+
+    // The pane's page file; empty until the first page is built.
+    const std::string& PagePath() const { return pagePath_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void OnFilePageSetup();
+    void OnFilePrint();
+    void RefuseDrops(QWidget* widget);
+    bool WritePage(const std::string& page);
+
+    std::string pagePath_;
+    CommandTarget* document_ = nullptr;
+    std::unique_ptr<QPrinter> printer_; // kept so Page Setup carries over to Print
+    bool printing_ = false;
+};
