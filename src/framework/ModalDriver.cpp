@@ -107,11 +107,17 @@ void ModalDriver::Poll() {
     log_.append(record);
     AnswerFn answer = std::move(answers_.front());
     answers_.pop_front();
+    // Answer from a timer of its own: Qt does not re-enter a timer's handler, and the answer
+    // may open the next modal (a refused OK's message), which this poll must still see.
     QPointer<QWidget> guard(modal);
-    answer(modal);
-    // The same window may come back later (a refused OK keeps it open for another answer).
-    if (guard && guard == current_ && guard->isVisible() && !answers_.empty())
-        current_ = nullptr;
+    QTimer::singleShot(0, this, [this, guard, answer = std::move(answer)] {
+        if (!guard)
+            return;
+        answer(guard);
+        // A window that is still open after its answer (a refused OK) takes the next one.
+        if (guard && guard == current_ && guard->isVisible())
+            current_ = nullptr;
+    });
 }
 
 QWidget* FindControl(QWidget* modal, int id) {
