@@ -1,6 +1,7 @@
 #include "OutlineTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 // Layout. Nodes live in chunks and are named inside the tree by a 32-bit node index, so that a
@@ -31,10 +32,71 @@ struct Node {
     HTREEITEM handle = TVI_NONE;
 };
 
-struct Kids {
-    std::vector<HTREEITEM> items;
-    std::uint32_t cleanRows = 0; // rows below this index are known to be right
+// The children of one parent: up to four handles in place, more in an array of their own. Most
+// parents have few children, and a block in place costs neither an allocation nor a cache miss.
+class Handles {
+public:
+    static constexpr std::uint32_t kInPlace = 4;
+    Handles() {}
+    ~Handles() { Release(); }
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const HTREEITEM* data() const { return capacity_ > kInPlace ? heap_ : inPlace_; }
+    HTREEITEM* data() { return capacity_ > kInPlace ? heap_ : inPlace_; }
+    HTREEITEM operator[](std::size_t i) const { return data()[i]; }
+    HTREEITEM front() const { return data()[0]; }
+    HTREEITEM back() const { return data()[size_ - 1]; }
+
+    void push_back(HTREEITEM h) {
+        if (size_ == capacity_)
+            Grow();
+        data()[size_++] = h;
+    }
+    void insert(std::size_t at, HTREEITEM h) {
+        if (size_ == capacity_)
+            Grow();
+        HTREEITEM* p = data();
+        std::memmove(p + at + 1, p + at, (size_ - at) * sizeof(HTREEITEM));
+        p[at] = h;
+        ++size_;
+    }
+    void erase(std::size_t at) {
+        HTREEITEM* p = data();
+        std::memmove(p + at, p + at + 1, (size_ - at - 1) * sizeof(HTREEITEM));
+        --size_;
+    }
+    void Release() {
+        if (capacity_ > kInPlace)
+            delete[] heap_;
+        capacity_ = kInPlace;
+        size_ = 0;
+    }
+
+    std::uint32_t cleanRows = 0; // rows below this index are known to be right; free: next free
+
+private:
+    void Grow() {
+        std::uint32_t capacity = std::max<std::uint32_t>(8, capacity_ + capacity_ / 2);
+        HTREEITEM* bigger = new HTREEITEM[capacity];
+        std::memcpy(bigger, data(), size_ * sizeof(HTREEITEM));
+        if (capacity_ > kInPlace)
+            delete[] heap_;
+        heap_ = bigger;
+        capacity_ = capacity;
+    }
+    union {
+        HTREEITEM inPlace_[kInPlace];
+        HTREEITEM* heap_;
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInPlace;
 };
+using Kids = Handles;
+constexpr unsigned kKidsChunkBits = 10;
+constexpr std::uint32_t kKidsChunkSize = 1u << kKidsChunkBits;
 
 struct HandlePage {
     std::uint32_t live = 0;
@@ -51,7 +113,8 @@ struct OutlineTree::Impl {
     std::vector<std::unique_ptr<HandlePage>> pages; // by handle >> kHandlePageBits
     HTREEITEM nextHandle = 1;
 
-    std::vector<Kids> kidsPool;
+    std::vector<std::unique_ptr<Kids[]>> kidsChunks;
+    std::uint32_t kidsCapacity = 0;
     std::uint32_t freeKids = kNoIndex; // free blocks chain through cleanRows
     Kids top;
 
@@ -79,10 +142,10 @@ struct OutlineTree::Impl {
         return slot ? &NodeAt(slot - 1) : nullptr;
     }
 
-    Kids* KidsOf(const Node& n) { return n.kids == kNoIndex ? nullptr : &kidsPool[n.kids]; }
-    const Kids* KidsOf(const Node& n) const {
-        return n.kids == kNoIndex ? nullptr : &kidsPool[n.kids];
+    Kids& KidsAt(std::uint32_t index) const {
+        return kidsChunks[index >> kKidsChunkBits][index & (kKidsChunkSize - 1)];
     }
+    Kids* KidsOf(const Node& n) const { return n.kids == kNoIndex ? nullptr : &KidsAt(n.kids); }
 
     // The children of a parent (TVI_NONE: the top level); null for an invalid parent.
     const Kids* ChildrenOf(HTREEITEM parent) const {
@@ -99,16 +162,16 @@ struct OutlineTree::Impl {
     int RowOf(Kids& k, Node& n) const {
         if (n.row < k.cleanRows)
             return int(n.row);
-        for (std::uint32_t i = k.cleanRows; i < k.items.size(); ++i)
-            Find(k.items[i])->row = i;
-        k.cleanRows = std::uint32_t(k.items.size());
+        for (std::uint32_t i = k.cleanRows; i < k.size(); ++i)
+            Find(k[i])->row = i;
+        k.cleanRows = std::uint32_t(k.size());
         return int(n.row);
     }
 
     Kids& SiblingsOf(const Node& n) {
         if (n.parent == TVI_NONE)
             return top;
-        return kidsPool[Find(n.parent)->kids];
+        return KidsAt(Find(n.parent)->kids);
     }
 
     std::uint32_t NewNodeIndex() {
@@ -139,17 +202,18 @@ struct OutlineTree::Impl {
     std::uint32_t NewKids() {
         if (freeKids != kNoIndex) {
             std::uint32_t index = freeKids;
-            freeKids = kidsPool[index].cleanRows;
-            kidsPool[index].cleanRows = 0;
+            freeKids = KidsAt(index).cleanRows;
+            KidsAt(index).cleanRows = 0;
             return index;
         }
-        kidsPool.emplace_back();
-        return std::uint32_t(kidsPool.size() - 1);
+        if (kidsCapacity >> kKidsChunkBits >= kidsChunks.size())
+            kidsChunks.emplace_back(new Kids[kKidsChunkSize]);
+        return kidsCapacity++;
     }
 
     void FreeKids(std::uint32_t index) {
-        std::vector<HTREEITEM>().swap(kidsPool[index].items);
-        kidsPool[index].cleanRows = freeKids;
+        KidsAt(index).Release();
+        KidsAt(index).cleanRows = freeKids;
         freeKids = index;
     }
 
@@ -171,7 +235,8 @@ struct OutlineTree::Impl {
             work.pop_back();
             Node* n = Find(h);
             if (Kids* k = KidsOf(*n)) {
-                work.insert(work.end(), k->items.rbegin(), k->items.rend());
+                for (std::size_t i = k->size(); i-- > 0;)
+                    work.push_back((*k)[i]);
                 FreeKids(n->kids);
             }
             if (h == selected) {
@@ -200,10 +265,10 @@ struct OutlineTree::Impl {
         chunks.clear();
         nodeCapacity = 0;
         freeNode = kNoIndex;
-        kidsPool.clear();
-        kidsPool.shrink_to_fit();
+        kidsChunks.clear();
+        kidsCapacity = 0;
         freeKids = kNoIndex;
-        std::vector<HTREEITEM>().swap(top.items);
+        top.Release();
         top.cleanRows = 0;
         for (auto& page : pages)
             if (page && page->live == 0 && &page != &pages.back())
@@ -221,13 +286,13 @@ OutlineTree::~OutlineTree() {
 }
 
 HTREEITEM OutlineTree::GetRootItem() const {
-    return d->top.items.empty() ? TVI_NONE : d->top.items.front();
+    return d->top.empty() ? TVI_NONE : d->top.front();
 }
 
 HTREEITEM OutlineTree::GetChildItem(HTREEITEM item) const {
     const Node* n = d->Find(item);
     const Kids* k = n ? d->KidsOf(*n) : nullptr;
-    return k && !k->items.empty() ? k->items.front() : TVI_NONE;
+    return k && !(*k).empty() ? (*k).front() : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetNextSiblingItem(HTREEITEM item) const {
@@ -236,7 +301,7 @@ HTREEITEM OutlineTree::GetNextSiblingItem(HTREEITEM item) const {
         return TVI_NONE;
     Kids& k = d->SiblingsOf(*n);
     std::size_t row = std::size_t(d->RowOf(k, *n)) + 1;
-    return row < k.items.size() ? k.items[row] : TVI_NONE;
+    return row < k.size() ? k[row] : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetPrevSiblingItem(HTREEITEM item) const {
@@ -245,7 +310,7 @@ HTREEITEM OutlineTree::GetPrevSiblingItem(HTREEITEM item) const {
         return TVI_NONE;
     Kids& k = d->SiblingsOf(*n);
     int row = d->RowOf(k, *n);
-    return row > 0 ? k.items[std::size_t(row) - 1] : TVI_NONE;
+    return row > 0 ? k[std::size_t(row) - 1] : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetParentItem(HTREEITEM item) const {
@@ -255,19 +320,19 @@ HTREEITEM OutlineTree::GetParentItem(HTREEITEM item) const {
 
 HTREEITEM OutlineTree::GetLastChildItem(HTREEITEM item) const {
     const Kids* k = d->ChildrenOf(item);
-    return k && !k->items.empty() ? k->items.back() : TVI_NONE;
+    return k && !(*k).empty() ? (*k).back() : TVI_NONE;
 }
 
 int OutlineTree::GetChildCount(HTREEITEM parent) const {
     const Kids* k = d->ChildrenOf(parent);
-    return k ? int(k->items.size()) : 0;
+    return k ? int((*k).size()) : 0;
 }
 
 HTREEITEM OutlineTree::GetChildAt(HTREEITEM parent, int row) const {
     const Kids* k = d->ChildrenOf(parent);
-    if (!k || row < 0 || std::size_t(row) >= k->items.size())
+    if (!k || row < 0 || std::size_t(row) >= (*k).size())
         return TVI_NONE;
-    return k->items[std::size_t(row)];
+    return (*k)[std::size_t(row)];
 }
 
 int OutlineTree::GetItemRow(HTREEITEM item) const {
@@ -289,9 +354,9 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     if (d->nextHandle > kLastHandle || d->count >= 0x7FFFFFFFu)
         return TVI_NONE;
 
-    std::size_t size = parentNode ? (d->KidsOf(*parentNode) ? d->KidsOf(*parentNode)->items.size()
+    std::size_t size = parentNode ? (d->KidsOf(*parentNode) ? d->KidsOf(*parentNode)->size()
                                                             : 0)
-                                  : d->top.items.size();
+                                  : d->top.size();
     std::size_t row = size;
     if (insertAfter == TVI_FIRST) {
         row = 0;
@@ -327,15 +392,15 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
             std::uint32_t kids = d->NewKids();
             parentNode->kids = kids;
         }
-        k = &d->kidsPool[parentNode->kids];
+        k = &d->KidsAt(parentNode->kids);
     }
-    if (row == k->items.size()) {
-        bool clean = k->cleanRows == k->items.size();
-        k->items.push_back(h);
+    if (row == (*k).size()) {
+        bool clean = k->cleanRows == (*k).size();
+        (*k).push_back(h);
         if (clean)
-            k->cleanRows = std::uint32_t(k->items.size());
+            k->cleanRows = std::uint32_t((*k).size());
     } else {
-        k->items.insert(k->items.begin() + std::ptrdiff_t(row), h);
+        k->insert(row, h);
         k->cleanRows = std::min(k->cleanRows, std::uint32_t(row));
     }
     ++d->count;
@@ -386,7 +451,7 @@ std::unique_ptr<CItemData> OutlineTree::TakeItemData(HTREEITEM item) {
 bool OutlineTree::ItemHasChildren(HTREEITEM item) const {
     const Node* n = d->Find(item);
     const Kids* k = n ? d->KidsOf(*n) : nullptr;
-    return k && !k->items.empty();
+    return k && !(*k).empty();
 }
 
 bool OutlineTree::IsItemExpanded(HTREEITEM item) const {
@@ -431,9 +496,9 @@ bool OutlineTree::DeleteItem(HTREEITEM item) {
     if (OutlineObserver* o = d->Told())
         o->BeforeRemove(parent, row);
 
-    k.items.erase(k.items.begin() + row);
+    k.erase(std::size_t(row));
     k.cleanRows = std::min(k.cleanRows, std::uint32_t(row));
-    if (parent != TVI_NONE && k.items.empty()) {
+    if (parent != TVI_NONE && k.empty()) {
         Node* p = d->Find(parent);
         d->FreeKids(p->kids);
         p->kids = kNoIndex;
@@ -459,8 +524,8 @@ void OutlineTree::DeleteAllItems() {
     HTREEITEM oldSelected = d->selected;
     bool selectionLost = false;
     // Detach the whole top level first, so that notices see a consistent (shrinking) tree.
-    std::vector<HTREEITEM> tops;
-    tops.swap(d->top.items);
+    std::vector<HTREEITEM> tops(d->top.data(), d->top.data() + d->top.size());
+    d->top.Release();
     d->top.cleanRows = 0;
     for (HTREEITEM h : tops)
         d->DestroyBranch(h, selectionLost);
@@ -503,14 +568,14 @@ void OutlineTree::VisitPreOrder(PreOrderVisit visit, void* context) const {
     std::vector<Frame> stack{{&d->top, 0}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next == frame.kids->items.size()) {
+        if (frame.next == (*frame.kids).size()) {
             stack.pop_back();
             continue;
         }
-        HTREEITEM h = frame.kids->items[frame.next++];
+        HTREEITEM h = (*frame.kids)[frame.next++];
         const Node* n = d->Find(h);
         visit(context, h, int(stack.size()), n->label, n->record);
-        if (const Kids* k = d->KidsOf(*n); k && !k->items.empty())
+        if (const Kids* k = d->KidsOf(*n); k && !(*k).empty())
             stack.push_back({k, 0});
     }
 }
