@@ -29,9 +29,9 @@ void Generate(OutlineTree& tree, int items) {
         HTREEITEM h = tree.InsertItem(title.substr(0, 20), depth > 1 ? path[depth - 1] : 0);
         path[depth] = h;
         if (i % 2 == 0)
-            tree.SetItemData(h, std::make_unique<CItemData>(
-                                    std::string(60, char('a' + i % 26)),
-                                    "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
+            tree.SetItemData(
+                h, std::make_unique<CItemData>(std::string(60, char('a' + i % 26)),
+                                               "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
         else
             tree.SetItemData(h, std::make_unique<CItemData>());
     }

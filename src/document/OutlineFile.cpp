@@ -27,8 +27,7 @@ public:
 
     // entriesRead bounds how far the vector may grow.
     void Set(std::int64_t level, HTREEITEM item, std::size_t entriesRead) {
-        if (level >= std::int64_t(dense_.size()) &&
-            level <= std::int64_t(entriesRead) * 2 + 128)
+        if (level >= std::int64_t(dense_.size()) && level <= std::int64_t(entriesRead) * 2 + 128)
             Grow(std::size_t(level) + 1);
         if (level < std::int64_t(dense_.size()))
             dense_[std::size_t(level)] = item;
@@ -87,10 +86,10 @@ void WriteEntry(ArchiveWriter& ar, std::int32_t level, const std::string& title,
 
 void WriteOutline(const OutlineTree& tree, ArchiveWriter& ar) {
     ar.WriteInt32(std::int32_t(tree.GetCount()));
-    tree.ForEachPreOrder([&ar](HTREEITEM, int level, const std::string& title,
-                               const CItemData* record) {
-        WriteEntry(ar, std::int32_t(level), title, record);
-    });
+    tree.ForEachPreOrder(
+        [&ar](HTREEITEM, int level, const std::string& title, const CItemData* record) {
+            WriteEntry(ar, std::int32_t(level), title, record);
+        });
 }
 
 OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
@@ -124,8 +123,8 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
         levels.Set(level, item, std::size_t(i));
         if (item == TVI_NONE)
             continue; // could not be inserted: skipped, with no record
-        tree.SetItemData(item, std::make_unique<CItemData>(std::move(caption),
-                                                           std::move(location)));
+        tree.SetItemData(item,
+                         std::make_unique<CItemData>(std::move(caption), std::move(location)));
         if (first == TVI_NONE)
             first = item;
         title.clear();

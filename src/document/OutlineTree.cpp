@@ -25,7 +25,7 @@ const std::string kEmptyText;
 struct Node {
     std::string label;
     CItemData* record = nullptr;
-    HTREEITEM parent = TVI_NONE; // while free: the next free node index
+    HTREEITEM parent = TVI_NONE;   // while free: the next free node index
     std::uint32_t kids = kNoIndex; // children block, or none
     std::uint32_t row : 31 = 0;
     std::uint32_t expanded : 1 = 0;
@@ -221,8 +221,8 @@ struct OutlineTree::Impl {
         auto& page = pages[h >> kHandlePageBits];
         page->node[h & (kHandlePageSize - 1)] = 0;
         // A page whose handles have all been handed out and are all gone is of no more use.
-        if (--page->live == 0 && ((h >> kHandlePageBits) + 1) * std::uint64_t(kHandlePageSize) <=
-                                     nextHandle)
+        if (--page->live == 0 &&
+            ((h >> kHandlePageBits) + 1) * std::uint64_t(kHandlePageSize) <= nextHandle)
             page.reset();
     }
 
@@ -340,9 +340,13 @@ int OutlineTree::GetItemRow(HTREEITEM item) const {
     return n ? d->RowOf(d->SiblingsOf(*n), *n) : -1;
 }
 
-bool OutlineTree::IsValid(HTREEITEM item) const { return d->Find(item) != nullptr; }
+bool OutlineTree::IsValid(HTREEITEM item) const {
+    return d->Find(item) != nullptr;
+}
 
-std::size_t OutlineTree::GetCount() const { return d->count; }
+std::size_t OutlineTree::GetCount() const {
+    return d->count;
+}
 
 HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM insertAfter) {
     Node* parentNode = nullptr;
@@ -354,9 +358,8 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     if (d->nextHandle > kLastHandle || d->count >= 0x7FFFFFFFu)
         return TVI_NONE;
 
-    std::size_t size = parentNode ? (d->KidsOf(*parentNode) ? d->KidsOf(*parentNode)->size()
-                                                            : 0)
-                                  : d->top.size();
+    std::size_t size =
+        parentNode ? (d->KidsOf(*parentNode) ? d->KidsOf(*parentNode)->size() : 0) : d->top.size();
     std::size_t row = size;
     if (insertAfter == TVI_FIRST) {
         row = 0;
@@ -371,7 +374,7 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
 
     HTREEITEM h = d->nextHandle++;
     auto& page = d->pages.size() > (h >> kHandlePageBits) ? d->pages[h >> kHandlePageBits]
-                                                         : d->pages.emplace_back();
+                                                          : d->pages.emplace_back();
     if (!page)
         page = std::make_unique<HandlePage>();
     std::uint32_t index = d->NewNodeIndex();
@@ -472,7 +475,9 @@ void OutlineTree::Expand(HTREEITEM item, bool expand) {
         o->ExpandedChanged(item, expand);
 }
 
-HTREEITEM OutlineTree::GetSelectedItem() const { return d->selected; }
+HTREEITEM OutlineTree::GetSelectedItem() const {
+    return d->selected;
+}
 
 bool OutlineTree::SelectItem(HTREEITEM item) {
     if (item != TVI_NONE && !d->Find(item))
@@ -537,7 +542,9 @@ void OutlineTree::DeleteAllItems() {
     }
 }
 
-void OutlineTree::SetDeletionNotice(DeletionNotice notice) { d->notice = std::move(notice); }
+void OutlineTree::SetDeletionNotice(DeletionNotice notice) {
+    d->notice = std::move(notice);
+}
 
 void OutlineTree::BeginBulkChange() {
     if (d->bulkDepth++ == 0) {
@@ -557,7 +564,9 @@ void OutlineTree::EndBulkChange() {
     }
 }
 
-void OutlineTree::SetObserver(OutlineObserver* observer) { d->observer = observer; }
+void OutlineTree::SetObserver(OutlineObserver* observer) {
+    d->observer = observer;
+}
 
 void OutlineTree::VisitPreOrder(PreOrderVisit visit, void* context) const {
     // One frame per level on a heap stack, so depth costs memory, not call stack.

@@ -169,10 +169,14 @@ private slots:
     void levels_data() {
         QTest::addColumn<QString>("levels");
         QTest::addColumn<QString>("tree");
-        QTest::newRow("jump with no level 2 before") << "1:a 3:b" << "1:a 1:b";
-        QTest::newRow("jump under latest level 2") << "1:a 2:b 1:c 3:d" << "1:a 2:b 3:d 1:c";
-        QTest::newRow("first entry deep") << "4:a 5:b 2:c" << "1:a 2:b 1:c";
-        QTest::newRow("beyond a hundred") << "1:a 101:b 102:c" << "1:a 1:b 2:c";
+        QTest::newRow("jump with no level 2 before") << "1:a 3:b"
+                                                     << "1:a 1:b";
+        QTest::newRow("jump under latest level 2") << "1:a 2:b 1:c 3:d"
+                                                   << "1:a 2:b 3:d 1:c";
+        QTest::newRow("first entry deep") << "4:a 5:b 2:c"
+                                          << "1:a 2:b 1:c";
+        QTest::newRow("beyond a hundred") << "1:a 101:b 102:c"
+                                          << "1:a 1:b 2:c";
         QTest::newRow("far jump") << "1:a 2000000000:b 2000000001:c 3:d"
                                   << "1:a 1:b 2:c 1:d";
     }
@@ -227,8 +231,7 @@ private slots:
     void noCountReadsNothing() {
         QFETCH(int, count);
         OutlineTree tree;
-        QCOMPARE(Read(tree, File(count, {{1, "a"}, {1, "b"}}) + "trailing"),
-                 OutlineReadResult::Ok);
+        QCOMPARE(Read(tree, File(count, {{1, "a"}, {1, "b"}}) + "trailing"), OutlineReadResult::Ok);
         QCOMPARE(tree.GetCount(), std::size_t(0));
     }
 

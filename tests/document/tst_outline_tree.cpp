@@ -58,13 +58,20 @@ private slots:
     void insertPosition_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << "first" << "n a b c";
-        QTest::newRow("last") << "last" << "a b c n";
-        QTest::newRow("after a") << "a" << "a n b c";
-        QTest::newRow("after c") << "c" << "a b c n";
-        QTest::newRow("after another parent's child") << "x" << "a b c n";
-        QTest::newRow("after the parent itself") << "p" << "a b c n";
-        QTest::newRow("after a deleted item") << "gone" << "a b c n";
+        QTest::newRow("first") << "first"
+                               << "n a b c";
+        QTest::newRow("last") << "last"
+                              << "a b c n";
+        QTest::newRow("after a") << "a"
+                                 << "a n b c";
+        QTest::newRow("after c") << "c"
+                                 << "a b c n";
+        QTest::newRow("after another parent's child") << "x"
+                                                      << "a b c n";
+        QTest::newRow("after the parent itself") << "p"
+                                                 << "a b c n";
+        QTest::newRow("after a deleted item") << "gone"
+                                              << "a b c n";
     }
     void insertPosition() {
         QFETCH(QString, where);
@@ -126,9 +133,15 @@ private slots:
         QTest::addColumn<QString>("victim");
         QTest::addColumn<QString>("reported");
         QTest::addColumn<QString>("left");
-        QTest::newRow("leaf") << "b1" << "b1" << "a b b2 b21 c";
-        QTest::newRow("branch") << "b" << "b b1 b2 b21" << "a c";
-        QTest::newRow("everything") << "*" << "a b b1 b2 b21 c" << "";
+        QTest::newRow("leaf") << "b1"
+                              << "b1"
+                              << "a b b2 b21 c";
+        QTest::newRow("branch") << "b"
+                                << "b b1 b2 b21"
+                                << "a c";
+        QTest::newRow("everything") << "*"
+                                    << "a b b1 b2 b21 c"
+                                    << "";
     }
     void deletionNoticeOncePerItem() {
         QFETCH(QString, victim);
@@ -293,10 +306,9 @@ private slots:
                               QString::fromStdString("SelectionChanged 0 " + std::to_string(c))}));
         rec.events.clear();
         tree.DeleteAllItems();
-        QCOMPARE(rec.List(),
-                 (QStringList{"BeforeReset", "AfterReset",
-                              QString::fromStdString("SelectionChanged " + std::to_string(c) +
-                                                     " 0")}));
+        QCOMPARE(rec.List(), (QStringList{"BeforeReset", "AfterReset",
+                                          QString::fromStdString("SelectionChanged " +
+                                                                 std::to_string(c) + " 0")}));
     }
 
     // Rows stay right through inserts and removals in the middle of a long child list.

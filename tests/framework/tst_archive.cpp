@@ -7,7 +7,9 @@ namespace {
 std::string Hex(std::string_view bytes) {
     return QByteArray(bytes.data(), qsizetype(bytes.size())).toHex(' ').toStdString();
 }
-std::string Bytes(const char* hex) { return QByteArray::fromHex(hex).toStdString(); }
+std::string Bytes(const char* hex) {
+    return QByteArray::fromHex(hex).toStdString();
+}
 } // namespace
 
 class TestArchive : public QObject {
@@ -80,8 +82,8 @@ private slots:
         QTest::newRow("surrogate pair, 7-byte prefix")
             << QByteArray::fromHex("fffeffffffff020000003dd800de")
             << QByteArray::fromHex("f09f9880");
-        QTest::newRow("lone surrogate") << QByteArray::fromHex("fffeff0100d8")
-                                        << QByteArray::fromHex("efbfbd");
+        QTest::newRow("lone surrogate")
+            << QByteArray::fromHex("fffeff0100d8") << QByteArray::fromHex("efbfbd");
     }
     void wideString() {
         QFETCH(QByteArray, input);
