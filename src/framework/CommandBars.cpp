@@ -24,8 +24,7 @@ constexpr int kToolbarRefreshMs = 100;
 
 } // namespace
 
-CommandRouter::CommandRouter(CommandTarget* root, QObject* parent)
-    : QObject(parent), root_(root) {}
+CommandRouter::CommandRouter(CommandTarget* root, QObject* parent) : QObject(parent), root_(root) {}
 
 CommandRouter::~CommandRouter() = default;
 
@@ -242,7 +241,7 @@ QList<QShortcut*> CommandRouter::InstallAccelerators(std::span<const res::Accele
         const QKeySequence key = AcceleratorKey(accel);
         const QString name = key.toString(QKeySequence::PortableText);
         if (taken.contains(name))
-            continue;  // an earlier entry has this key
+            continue; // an earlier entry has this key
         taken.insert(name);
         auto* shortcut = new QShortcut(key, window);
         shortcut->setContext(Qt::WindowShortcut);

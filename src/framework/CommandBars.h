@@ -40,8 +40,8 @@ public:
     // Where command prompts and the idle text go (normally the status bar's message pane).
     using StatusSink = std::function<void(const QString&)>;
     void SetStatusSink(StatusSink sink) { statusSink_ = std::move(sink); }
-    void ShowPrompt(int commandId);  // the text before "\n" of the command's string
-    void ShowIdleMessage();          // "Ready"
+    void ShowPrompt(int commandId); // the text before "\n" of the command's string
+    void ShowIdleMessage();         // "Ready"
 
     // Availability through the route. A command that no target handles is disabled.
     CmdUI Query(int commandId);
@@ -73,8 +73,7 @@ public:
 
     // Shortcuts in table order on a window; when a key appears twice the first entry wins.
     // Returns the shortcuts made (one per distinct key).
-    QList<QShortcut*> InstallAccelerators(std::span<const res::Accelerator> table,
-                                          QWidget* window);
+    QList<QShortcut*> InstallAccelerators(std::span<const res::Accelerator> table, QWidget* window);
     QList<QShortcut*> InstallAccelerators(int tableId, QWidget* window);
 
     // Refresh every watched menu and every toolbar at once.

@@ -105,8 +105,8 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     setFont(TemplateFont(tmpl->fontName, tmpl->fontSize));
 
     const QFontMetrics fm(font());
-    const int alphabet =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int alphabet = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = std::max(1, (alphabet + 26) / 52);
     baseY_ = std::max(1, fm.height());
 
@@ -206,7 +206,7 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         if (box->isEditable())
             box->setInsertPolicy(QComboBox::NoInsert);
         box->setProperty(kSortedProp, bool(c.style & res::kSort));
-        fixedHeight = true;  // the template's height includes the drop-down list
+        fixedHeight = true; // the template's height includes the drop-down list
         w = box;
         break;
     }
@@ -227,11 +227,11 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
     case res::ControlKind::Icon: {
         auto* l = new QLabel(this);
         // The program icon, under either of its resource names.
-        for (const QString icon : {QStringLiteral(":/icons/albumora.png"),
-                                   QStringLiteral(":/icons/128.png")}) {
+        for (const QString icon :
+             {QStringLiteral(":/icons/albumora.png"), QStringLiteral(":/icons/128.png")}) {
             if (QFile::exists(icon)) {
-                l->setPixmap(QPixmap(icon).scaled(32, 32, Qt::KeepAspectRatio,
-                                                  Qt::SmoothTransformation));
+                l->setPixmap(
+                    QPixmap(icon).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 break;
             }
         }
@@ -289,30 +289,40 @@ int Dialog::DoModal() {
     return exec();
 }
 
-void Dialog::EndDialog(int result) { QDialog::done(result); }
+void Dialog::EndDialog(int result) {
+    QDialog::done(result);
+}
 
 bool Dialog::OnInitDialog() {
     DoDataExchange(false);
     return true;
 }
 
-bool Dialog::DoDataExchange(bool) { return true; }
+bool Dialog::DoDataExchange(bool) {
+    return true;
+}
 
 void Dialog::OnOK() {
     if (!DoDataExchange(true))
-        return;  // refused: the dialog stays open
+        return; // refused: the dialog stays open
     EndDialog(1);
 }
 
-void Dialog::OnCancel() { EndDialog(2); }
+void Dialog::OnCancel() {
+    EndDialog(2);
+}
 
 void Dialog::OnButton(int) {}
 
 void Dialog::OnHelp() {}
 
-void Dialog::accept() { OnOK(); }
+void Dialog::accept() {
+    OnOK();
+}
 
-void Dialog::reject() { OnCancel(); }
+void Dialog::reject() {
+    OnCancel();
+}
 
 void Dialog::ButtonClicked(int id) {
     if (OnCmdMsg(id, nullptr))
@@ -389,9 +399,13 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString Dialog::ControlText(int id) const { return WidgetText(Control(id)); }
+QString Dialog::ControlText(int id) const {
+    return WidgetText(Control(id));
+}
 
-void Dialog::SetControlText(int id, const QString& text) { SetWidgetText(Control(id), text); }
+void Dialog::SetControlText(int id, const QString& text) {
+    SetWidgetText(Control(id), text);
+}
 
 bool Dialog::IsChecked(int id) const {
     auto* b = qobject_cast<QAbstractButton*>(Control(id));

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -63,10 +64,16 @@ FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
         return choice;
     choice.paths = dialog.selectedFiles();
     choice.ok = !choice.paths.isEmpty();
-    const QString chosen = dialog.selectedNameFilter();
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-        if (ChooserNameFilter(filters[i]) == chosen)
-            choice.filterIndex = static_cast<int>(i) + 1;
+    // The type list shows the names without their patterns, so take its position.
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types && types->currentIndex() >= 0) {
+        choice.filterIndex = types->currentIndex() + 1;
+    } else {
+        const QString chosen = dialog.selectedNameFilter();
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+            if (ChooserNameFilter(filters[i]) == chosen)
+                choice.filterIndex = static_cast<int>(i) + 1;
+        }
     }
     return choice;
 }
@@ -78,7 +85,7 @@ std::vector<FileFilter> ParseFilterString(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
-            break;  // "||" ends the list
+            break; // "||" ends the list
         FileFilter f;
         f.name = parts[i];
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -125,8 +132,8 @@ QStringList CaseInsensitivePatterns(const QStringList& patterns) {
 }
 
 QString ChooserNameFilter(const FileFilter& filter) {
-    return filter.name + QStringLiteral(" (") + CaseInsensitivePatterns(filter.patterns).join(QLatin1Char(' ')) +
-           QLatin1Char(')');
+    return filter.name + QStringLiteral(" (") +
+           CaseInsensitivePatterns(filter.patterns).join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString& initialPath,
@@ -141,8 +148,7 @@ FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString
 }
 
 FileChoice ChooseSaveFile(QWidget* parent, const QString& caption, const QString& initialPath,
-                          const QString& filter, const QString& defaultExtension,
-                          int filterIndex) {
+                          const QString& filter, const QString& defaultExtension, int filterIndex) {
     const std::vector<FileFilter> filters = ParseFilterString(filter);
     SaveChooser dialog(parent ? parent : AfxGetMainWnd(),
                        caption.isEmpty() ? QStringLiteral("Save As") : caption);

@@ -10,8 +10,8 @@
 class QWidget;
 
 struct FileFilter {
-    QString name;          // shown in the chooser's type list
-    QStringList patterns;  // "*.jpg", "*.jpeg", ...
+    QString name;         // shown in the chooser's type list
+    QStringList patterns; // "*.jpg", "*.jpeg", ...
 };
 
 // "Pictures (*.jpg)|*.jpg;*.jpeg|All Files (*.*)|*.*||" -> two filters.
@@ -27,8 +27,8 @@ QString ChooserNameFilter(const FileFilter& filter);
 
 struct FileChoice {
     bool ok = false;
-    QStringList paths;    // one path unless several were chosen
-    int filterIndex = 1;  // 1-based index of the filter chosen last
+    QStringList paths;   // one path unless several were chosen
+    int filterIndex = 1; // 1-based index of the filter chosen last
     QString path() const { return paths.isEmpty() ? QString() : paths.first(); }
 };
 

@@ -17,4 +17,6 @@ QWidget* AfxGetMainWnd() {
     return QApplication::activeWindow();
 }
 
-void AfxSetMainWnd(QWidget* window) { MainWnd() = window; }
+void AfxSetMainWnd(QWidget* window) {
+    MainWnd() = window;
+}

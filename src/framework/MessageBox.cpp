@@ -35,7 +35,7 @@ QString AppCaption() {
 
 int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
     QMessageBox box(ToQt(icon), AppCaption(), text, QMessageBox::NoButton, AfxGetMainWnd());
-    box.setTextFormat(Qt::PlainText);  // a file name is never taken for markup
+    box.setTextFormat(Qt::PlainText); // a file name is never taken for markup
     box.setProperty("msgIcon", static_cast<int>(icon));
     box.setProperty("msgButtons", static_cast<int>(buttons));
     box.setProperty("helpContext", helpContext);

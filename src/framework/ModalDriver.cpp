@@ -65,17 +65,25 @@ ModalDriver::ModalDriver() : timer_(new QTimer(this)) {
 }
 
 ModalDriver& ModalDriver::Instance() {
-    static ModalDriver* driver = new ModalDriver;  // lives as long as the application
+    static ModalDriver* driver = new ModalDriver; // lives as long as the application
     return *driver;
 }
 
-void ModalDriver::Answer(AnswerFn answer) { Instance().answers_.push_back(std::move(answer)); }
+void ModalDriver::Answer(AnswerFn answer) {
+    Instance().answers_.push_back(std::move(answer));
+}
 
-int ModalDriver::PendingAnswers() { return static_cast<int>(Instance().answers_.size()); }
+int ModalDriver::PendingAnswers() {
+    return static_cast<int>(Instance().answers_.size());
+}
 
-const QList<ModalRecord>& ModalDriver::Log() { return Instance().log_; }
+const QList<ModalRecord>& ModalDriver::Log() {
+    return Instance().log_;
+}
 
-void ModalDriver::ClearLog() { Instance().log_.clear(); }
+void ModalDriver::ClearLog() {
+    Instance().log_.clear();
+}
 
 int ModalDriver::UnexpectedCount() {
     int n = 0;
@@ -91,7 +99,7 @@ void ModalDriver::Poll() {
     if (!modal || !modal->isVisible())
         return;
     if (modal == current_)
-        return;  // already handed out; its answer is still running or it is closing
+        return; // already handed out; its answer is still running or it is closing
     current_ = modal;
     ModalRecord record = Describe(modal);
     if (answers_.empty()) {

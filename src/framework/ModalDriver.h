@@ -15,15 +15,15 @@ class QTimer;
 class QWidget;
 
 struct ModalRecord {
-    QString kind;         // "message", "dialog", "file" or "other"
+    QString kind; // "message", "dialog", "file" or "other"
     QString title;
-    QString text;         // a message box's text
-    int icon = -1;        // MsgIcon value of a message box
-    int buttons = -1;     // MsgButtons value of a message box
-    int helpContext = 0;  // a message box's help context
-    int dialogId = 0;     // a template dialog's id
+    QString text;        // a message box's text
+    int icon = -1;       // MsgIcon value of a message box
+    int buttons = -1;    // MsgButtons value of a message box
+    int helpContext = 0; // a message box's help context
+    int dialogId = 0;    // a template dialog's id
     QStringList buttonTexts;
-    bool answered = false;  // false: no answer was queued and the window was closed
+    bool answered = false; // false: no answer was queued and the window was closed
 };
 
 class ModalDriver : public QObject {
@@ -48,7 +48,7 @@ private:
     QTimer* timer_;
     std::deque<AnswerFn> answers_;
     QList<ModalRecord> log_;
-    QPointer<QWidget> current_;  // the modal last handed out, until it hides
+    QPointer<QWidget> current_; // the modal last handed out, until it hides
     int depth_ = 0;
 };
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool IsSeparator(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 // Length of the root of a path: "/" , "C:\" or "\\server\share\".
 qsizetype RootLength(const QString& path) {
@@ -59,13 +61,15 @@ QString AbbreviatePath(const QString& path, int maxLength) {
     return name;
 }
 
-RecentFileList::RecentFileList(int size, int maxDisplayLength, QString section,
-                               QString entryFormat, int firstCommand)
+RecentFileList::RecentFileList(int size, int maxDisplayLength, QString section, QString entryFormat,
+                               int firstCommand)
     : size_(std::clamp(size, 0, kMaxSize)), maxDisplayLength_(maxDisplayLength),
       section_(std::move(section)), entryFormat_(std::move(entryFormat)),
       firstCommand_(firstCommand) {}
 
-int RecentFileList::Count() const { return static_cast<int>(paths_.size()); }
+int RecentFileList::Count() const {
+    return static_cast<int>(paths_.size());
+}
 
 QString RecentFileList::Path(int index) const {
     return (index >= 0 && index < paths_.size()) ? paths_.at(index) : QString();
@@ -135,7 +139,7 @@ void RecentFileList::UpdateMenu(QMenu* menu, CommandRouter* router, const QStrin
         }
     }
     if (at < 0)
-        return;  // this menu has no recent-file place
+        return; // this menu has no recent-file place
     QAction* before = nullptr;
     for (qsizetype i = at; i < actions.size(); ++i) {
         const int id = CommandIdOf(actions[i]);

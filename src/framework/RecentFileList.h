@@ -16,11 +16,12 @@ public:
 
     RecentFileList(int size = 4, int maxDisplayLength = 30,
                    QString section = QStringLiteral("Recent File List"),
-                   QString entryFormat = QStringLiteral("File%1"), int firstCommand = kFirstCommand);
+                   QString entryFormat = QStringLiteral("File%1"),
+                   int firstCommand = kFirstCommand);
 
-    int Size() const { return size_; }          // number of slots
-    int Count() const;                          // non-empty slots
-    QString Path(int index) const;              // empty beyond the filled slots
+    int Size() const { return size_; } // number of slots
+    int Count() const;                 // non-empty slots
+    QString Path(int index) const;     // empty beyond the filled slots
     const QStringList& Paths() const { return paths_; }
 
     // Moves the path to the top, removing an earlier copy (paths compare exactly).

@@ -40,9 +40,11 @@ QString HelpFilePath() {
     const QString env = qEnvironmentVariable("ALBUMORA_HELP_DIR");
     if (!env.isEmpty())
         candidates << QDir(env).filePath(kHelpFile);
-    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("docs/help/") + kHelpFile);
+    candidates << QDir(QCoreApplication::applicationDirPath())
+                      .filePath(QStringLiteral("docs/help/") + kHelpFile);
 #ifdef ALBUMORA_SOURCE_DIR
-    candidates << QDir(QStringLiteral(ALBUMORA_SOURCE_DIR)).filePath(QStringLiteral("docs/help/") + kHelpFile);
+    candidates << QDir(QStringLiteral(ALBUMORA_SOURCE_DIR))
+                      .filePath(QStringLiteral("docs/help/") + kHelpFile);
 #endif
     for (const QString& path : candidates) {
         if (QFileInfo(path).isFile())
@@ -65,9 +67,13 @@ bool OpenHelp(int context) {
     return Open(HelpUrl(context == 0 ? QString() : QStringLiteral("context-%1").arg(context)));
 }
 
-bool OpenHelpTopics() { return Open(HelpUrl(QStringLiteral("topics"))); }
+bool OpenHelpTopics() {
+    return Open(HelpUrl(QStringLiteral("topics")));
+}
 
-bool OpenHelpOnHelp() { return Open(HelpUrl(QStringLiteral("using-help"))); }
+bool OpenHelpOnHelp() {
+    return Open(HelpUrl(QStringLiteral("using-help")));
+}
 
 void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
     Opener() = std::move(opener);

@@ -17,8 +17,8 @@ QString HelpFilePath();
 QUrl HelpUrl(const QString& anchor);
 // Context 0 opens the help's first page; other contexts their "#context-N" anchor.
 bool OpenHelp(int context = 0);
-bool OpenHelpTopics();   // "#topics"
-bool OpenHelpOnHelp();   // "#using-help"
+bool OpenHelpTopics(); // "#topics"
+bool OpenHelpOnHelp(); // "#using-help"
 
 // Tests capture the opened addresses instead of starting a browser; an empty function
 // restores the desktop's opener.

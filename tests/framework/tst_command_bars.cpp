@@ -19,19 +19,21 @@ class Target : public CommandTarget {
 public:
     CommandTarget* next = nullptr;
     std::map<int, int> runs;
-    std::map<int, bool> enabled;  // missing: enabled
+    std::map<int, bool> enabled; // missing: enabled
     std::map<int, int> check;
     std::map<int, QString> text;
 
     void Handle(int id) {
-        OnCommand(id, [this, id] { ++runs[id]; }, [this, id](CmdUI& ui) {
-            auto e = enabled.find(id);
-            ui.Enable(e == enabled.end() || e->second);
-            if (check.count(id))
-                ui.SetCheck(check[id]);
-            if (text.count(id))
-                ui.SetText(text[id]);
-        });
+        OnCommand(
+            id, [this, id] { ++runs[id]; },
+            [this, id](CmdUI& ui) {
+                auto e = enabled.find(id);
+                ui.Enable(e == enabled.end() || e->second);
+                if (check.count(id))
+                    ui.SetCheck(check[id]);
+                if (text.count(id))
+                    ui.SetText(text[id]);
+            });
     }
     bool OnCmdMsg(int id, CmdUI* ui) override {
         if (HandleOwn(id, ui))
@@ -106,11 +108,11 @@ private slots:
         const QString text = QStringLiteral("Maximize &Outline");
         QTest::newRow("handled") << true << true << -1 << QString() << true << false << text;
         QTest::newRow("disabled") << true << false << -1 << QString() << false << false << text;
-        QTest::newRow("nobody handles") << false << true << -1 << QString() << false << false
-                                        << text;
+        QTest::newRow("nobody handles")
+            << false << true << -1 << QString() << false << false << text;
         QTest::newRow("checked") << true << true << 1 << QString() << true << true << text;
-        QTest::newRow("new text") << true << true << 0 << QStringLiteral("&Restore")
-                                  << true << false << QStringLiteral("&Restore");
+        QTest::newRow("new text") << true << true << 0 << QStringLiteral("&Restore") << true
+                                  << false << QStringLiteral("&Restore");
     }
     void menuAsksAvailabilityBeforeOpening() {
         QFETCH(bool, handled);
@@ -166,8 +168,7 @@ private slots:
         QList<int> commands;
         for (QAction* a : menu->actions())
             commands << CommandIdOf(a);
-        QCOMPARE(commands,
-                 QList<int>({ids::ID_VIEW_SWITCH, ids::ID_VIEW_MAXIMIZEOUTLINE, 40000}));
+        QCOMPARE(commands, QList<int>({ids::ID_VIEW_SWITCH, ids::ID_VIEW_MAXIMIZEOUTLINE, 40000}));
         menu->actions().first()->trigger();
         QCOMPARE(doc->runs[ids::ID_VIEW_SWITCH], 1);
     }
@@ -222,7 +223,7 @@ private slots:
                  QStringLiteral("Make the outline window as large as possible"));
         QVERIFY(actions[0]->isEnabled());
         QVERIFY(!maximize->isEnabled());
-        QVERIFY(!actions[3]->isEnabled());  // nobody handles 40000
+        QVERIFY(!actions[3]->isEnabled()); // nobody handles 40000
         doc->enabled[ids::ID_VIEW_MAXIMIZEOUTLINE] = true;
         router->UpdateToolBars();
         QVERIFY(maximize->isEnabled());

@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(dialog.CheckedRadioButton(1004, 1005), 1004);
         dialog.ControlAs<QRadioButton>(1005)->click();
         QCOMPARE(dialog.CheckedRadioButton(1004, 1005), 1005);
-        QCOMPARE(dialog.CheckedRadioButton(1001, 1002), 1002);  // the other group kept
+        QCOMPARE(dialog.CheckedRadioButton(1001, 1002), 1002); // the other group kept
         dialog.ControlAs<QRadioButton>(1001)->click();
         QCOMPARE(dialog.CheckedRadioButton(1001, 1002), 1001);
     }
@@ -235,8 +235,7 @@ private slots:
         QTest::addColumn<QList<int>>("calls");
         QTest::newRow("cancel") << ids::IDCANCEL << false << ids::IDCANCEL << QList<int>();
         QTest::newRow("other button") << 1011 << false << 1011 << QList<int>({1011});
-        QTest::newRow("command map first") << 1011 << true << ids::IDCANCEL
-                                           << QList<int>({-1011});
+        QTest::newRow("command map first") << 1011 << true << ids::IDCANCEL << QList<int>({-1011});
     }
     void buttonsEndTheDialog() {
         QFETCH(int, button);
@@ -299,18 +298,18 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("buttonCount");
         QTest::newRow("warning ok") << int(MsgIcon::Warning) << int(MsgButtons::Ok) << 1 << 1 << 1;
-        QTest::newRow("question yes") << int(MsgIcon::Question) << int(MsgButtons::YesNo) << 6
-                                      << 6 << 2;
-        QTest::newRow("question no") << int(MsgIcon::Question) << int(MsgButtons::YesNo) << 7
-                                     << 7 << 2;
-        QTest::newRow("cancel of three") << int(MsgIcon::Error) << int(MsgButtons::YesNoCancel)
-                                         << 2 << 2 << 3;
-        QTest::newRow("no of three") << int(MsgIcon::Information) << int(MsgButtons::YesNoCancel)
-                                     << 7 << 7 << 3;
-        QTest::newRow("ok of two") << int(MsgIcon::Information) << int(MsgButtons::OkCancel) << 1
-                                   << 1 << 2;
-        QTest::newRow("missing button") << int(MsgIcon::Warning) << int(MsgButtons::OkCancel) << 6
-                                        << 2 << 2;
+        QTest::newRow("question yes")
+            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << 6 << 6 << 2;
+        QTest::newRow("question no")
+            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << 7 << 7 << 2;
+        QTest::newRow("cancel of three")
+            << int(MsgIcon::Error) << int(MsgButtons::YesNoCancel) << 2 << 2 << 3;
+        QTest::newRow("no of three")
+            << int(MsgIcon::Information) << int(MsgButtons::YesNoCancel) << 7 << 7 << 3;
+        QTest::newRow("ok of two")
+            << int(MsgIcon::Information) << int(MsgButtons::OkCancel) << 1 << 1 << 2;
+        QTest::newRow("missing button")
+            << int(MsgIcon::Warning) << int(MsgButtons::OkCancel) << 6 << 2 << 2;
     }
     void messageBoxAnswers() {
         QFETCH(int, icon);
