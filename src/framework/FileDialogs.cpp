@@ -139,7 +139,7 @@ QString ChooserNameFilter(const FileFilter& filter) {
 FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString& initialPath,
                           const QString& filter, int filterIndex, bool multiSelect) {
     const std::vector<FileFilter> filters = ParseFilterString(filter);
-    QFileDialog dialog(parent ? parent : AfxGetMainWnd(),
+    QFileDialog dialog(parent ? parent : AfxGetModalOwner(),
                        caption.isEmpty() ? QStringLiteral("Open") : caption);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -150,7 +150,7 @@ FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString
 FileChoice ChooseSaveFile(QWidget* parent, const QString& caption, const QString& initialPath,
                           const QString& filter, const QString& defaultExtension, int filterIndex) {
     const std::vector<FileFilter> filters = ParseFilterString(filter);
-    SaveChooser dialog(parent ? parent : AfxGetMainWnd(),
+    SaveChooser dialog(parent ? parent : AfxGetModalOwner(),
                        caption.isEmpty() ? QStringLiteral("Save As") : caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

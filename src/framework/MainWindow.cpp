@@ -20,3 +20,9 @@ QWidget* AfxGetMainWnd() {
 void AfxSetMainWnd(QWidget* window) {
     MainWnd() = window;
 }
+
+QWidget* AfxGetModalOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return AfxGetMainWnd();
+}

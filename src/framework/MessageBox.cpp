@@ -34,7 +34,7 @@ QString AppCaption() {
 }
 
 int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
-    QMessageBox box(ToQt(icon), AppCaption(), text, QMessageBox::NoButton, AfxGetMainWnd());
+    QMessageBox box(ToQt(icon), AppCaption(), text, QMessageBox::NoButton, AfxGetModalOwner());
     box.setTextFormat(Qt::PlainText); // a file name is never taken for markup
     box.setProperty("msgIcon", static_cast<int>(icon));
     box.setProperty("msgButtons", static_cast<int>(buttons));
