@@ -8,16 +8,19 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// Every item in pre-order, without recursion over the depth.
+// Every item in pre-order with its level (1 for the top level), without recursion over the depth.
 template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
     HTREEITEM item = tree.GetRootItem();
+    int level = 1;
     while (item != TVI_NONE) {
-        visit(item);
+        visit(item, level);
         if (HTREEITEM child = tree.GetChildItem(item)) {
             item = child;
+            ++level;
             continue;
         }
         while (item != TVI_NONE) {
@@ -26,8 +29,17 @@ template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
                 break;
             }
             item = tree.GetParentItem(item);
+            --level;
         }
     }
+}
+
+// The item's level, counting no further than limit + 1.
+int LevelOf(const OutlineTree& tree, HTREEITEM item, int limit) {
+    int level = 0;
+    for (; item != TVI_NONE && level <= limit; item = tree.GetParentItem(item))
+        ++level;
+    return level;
 }
 
 bool IsInBranch(const OutlineTree& tree, HTREEITEM item, HTREEITEM branch) {
@@ -56,7 +68,7 @@ CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
                 // A branch the tree holds open shows open once it has something to show.
                 const HTREEITEM parentItem = ItemOf(parentIndex);
                 if (parentItem != TVI_NONE && tree_.GetExpandedFlag(parentItem) &&
-                    !isExpanded(parentIndex)) {
+                    !isExpanded(parentIndex) && Openable(parentItem)) {
                     applyingExpansion_ = true;
                     expand(parentIndex);
                     applyingExpansion_ = false;
@@ -144,13 +156,18 @@ void CAlbumoraTreeView::RemoveFromSearchResults(HTREEITEM item) {
 
 void CAlbumoraTreeView::ExpandAll() {
     WaitCursor wait;
+    // With a layout pending, each expand only records the branch; the view lays out once.
+    scheduleDelayedItemsLayout();
     applyingExpansion_ = true;
-    ForEachItem(tree_, [this](HTREEITEM item) {
-        if (tree_.ItemHasChildren(item))
-            tree_.Expand(item, true);
+    ForEachItem(tree_, [this](HTREEITEM item, int level) {
+        if (!tree_.ItemHasChildren(item))
+            return;
+        tree_.Expand(item, true);
+        if (level < kMaxOpenLevel)
+            expand(IndexOf(item));
     });
-    expandAll();
     applyingExpansion_ = false;
+    executeDelayedItemsLayout();
     const QModelIndex current = currentIndex();
     if (current.isValid())
         scrollTo(current);
@@ -159,7 +176,7 @@ void CAlbumoraTreeView::ExpandAll() {
 void CAlbumoraTreeView::CollapseAll() {
     WaitCursor wait;
     applyingExpansion_ = true;
-    ForEachItem(tree_, [this](HTREEITEM item) { tree_.Expand(item, false); });
+    ForEachItem(tree_, [this](HTREEITEM item, int) { tree_.Expand(item, false); });
     collapseAll();
     applyingExpansion_ = false;
     // A selection inside a closed branch moves up to the branch's top-level item.
@@ -257,7 +274,7 @@ void CAlbumoraTreeView::OnTreeSelectionChanged(HTREEITEM) {
 void CAlbumoraTreeView::OnTreeExpandedChanged(const QModelIndex& index, bool expanded) {
     if (applyingExpansion_)
         return;
-    if (isExpanded(index) != expanded) {
+    if (isExpanded(index) != expanded && (!expanded || Openable(ItemOf(index)))) {
         applyingExpansion_ = true;
         setExpanded(index, expanded);
         applyingExpansion_ = false;
@@ -292,9 +309,26 @@ void CAlbumoraTreeView::FollowTreeSelection() {
 
 void CAlbumoraTreeView::FollowTreeExpandedFlags() {
     applyingExpansion_ = true;
-    ForEachItem(tree_, [this](HTREEITEM item) {
-        if (tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
+    ForEachItem(tree_, [this](HTREEITEM item, int level) {
+        if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
             expand(IndexOf(item));
     });
     applyingExpansion_ = false;
+}
+
+bool CAlbumoraTreeView::Openable(HTREEITEM item) const {
+    return LevelOf(tree_, item, kMaxOpenLevel) < kMaxOpenLevel;
+}
+
+void CAlbumoraTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // An item below the deepest level the view opens is shown by its ancestor at that level.
+    HTREEITEM item = ItemOf(index);
+    int level = LevelOf(tree_, item, std::numeric_limits<int>::max() - 1);
+    if (level <= kMaxOpenLevel) {
+        QTreeView::scrollTo(index, hint);
+        return;
+    }
+    for (; level > kMaxOpenLevel; --level)
+        item = tree_.GetParentItem(item);
+    QTreeView::scrollTo(IndexOf(item), hint);
 }

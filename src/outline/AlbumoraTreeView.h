@@ -51,7 +51,13 @@ public:
     void ExpandAll();
     void CollapseAll();
 
+    // The view shows items down to this level (top level 1). Deeper branches keep their
+    // flags in the tree but stay closed here: the item view lays out open branches
+    // recursively and in time that grows with the square of the depth.
+    static constexpr int kMaxOpenLevel = 1000;
+
     QModelIndex IndexOf(HTREEITEM item) const { return model_->IndexOf(item); }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     HTREEITEM ItemOf(const QModelIndex& index) const { return model_->ItemOf(index); }
 
 protected:
@@ -74,6 +80,7 @@ private:
     // After a structure change the tree is the authority on selection and expanded flags.
     void FollowTreeSelection();
     void FollowTreeExpandedFlags();
+    bool Openable(HTREEITEM item) const;  // its children may show: above the deepest level
 
     OutlineTree tree_;
     std::unique_ptr<OutlineModel> model_;

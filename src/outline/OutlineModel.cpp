@@ -1,5 +1,7 @@
 #include "OutlineModel.h"
 
+#include "Resources.h"
+
 #include <QImage>
 #include <QPixmap>
 
@@ -132,7 +134,9 @@ int OutlineModel::IconIndex(HTREEITEM item) const {
 }
 
 const QIcon& OutlineModel::TreeIcon(int index) {
+    // Made once per process, on first use.
     static const std::array<QIcon, 6> icons = [] {
+        res::InitResources();
         std::array<QIcon, 6> all;
         for (int i = 0; i < 6; ++i)
             all[i] = LoadTreeIcon(i);

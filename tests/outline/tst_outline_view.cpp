@@ -42,6 +42,7 @@ private slots:
     void cleanup();
 
     void icons();
+    void iconPictures();
     void selectingShowsItem_data();
     void selectingShowsItem();
     void itemWithoutRecordKeepsPage();
@@ -53,6 +54,7 @@ private slots:
     void collapsingMovesSelectionUp();
     void expandAllAndCollapseAll();
     void deletingLeavesSearchResults();
+    void deepOutline();
     void helpKeyOpensTopics();
     void routeEndsAtDocument();
     void firstInitialisedPaneIsPublished();
@@ -114,6 +116,26 @@ void TestOutlineView::icons() {
     view->setCurrentIndex(view->IndexOf(child));
     QCOMPARE(Icon(child), 5);
     QCOMPARE(Icon(only), 0);
+}
+
+void TestOutlineView::iconPictures() {
+    // Six different 18x18 pictures: open, closed book and page, each with its selected look.
+    const HTREEITEM book = Add("Book");
+    Add("Page", book);
+    QList<QImage> seen;
+    for (int i = 0; i < 6; ++i) {
+        const QIcon icon = OutlineModel::TreeIcon(i);
+        QVERIFY2(!icon.isNull(), qPrintable(QString::number(i)));
+        const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(18, 18));
+        QVERIFY(!seen.contains(image));
+        seen << image;
+        // The selected look is its own picture, not a tint of the normal one.
+        QCOMPARE(icon.pixmap(18, 18, QIcon::Selected).toImage().convertToFormat(QImage::Format_ARGB32),
+                 image);
+    }
+    const QIcon shown = view->model()->data(view->IndexOf(book), Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(shown.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32), seen[2]);
 }
 
 void TestOutlineView::selectingShowsItem_data() {
@@ -316,6 +338,39 @@ void TestOutlineView::deletingLeavesSearchResults() {
     QCOMPARE(view->SearchResults(), (ItemList{a, c}));
     tree.DeleteAllItems();
     QCOMPARE(view->SearchResults(), (ItemList{c}));
+}
+
+void TestOutlineView::deepOutline() {
+    // A chain 30,000 levels deep (made by Indent or read from a file).
+    OutlineTree& tree = view->Tree();
+    tree.BeginBulkChange();
+    HTREEITEM deepest = TVI_NONE;
+    for (int level = 1; level <= 30000; ++level)
+        deepest = tree.InsertItem("level " + std::to_string(level), deepest);
+    tree.SetItemData(deepest, std::make_unique<CItemData>("bottom", "deep.jpg"));
+    tree.EndBulkChange();
+
+    tree.SelectItem(deepest);
+    QCOMPARE(picture.pages.back(), RecordingPicturePane::Page("level 30000", "bottom", "deep.jpg"));
+    QCOMPARE(view->currentIndex(), view->IndexOf(deepest));
+    // The view opens the chain down to its deepest shown level and scrolls to that ancestor.
+    HTREEITEM shown = deepest;
+    int level = 30000;
+    while (!view->isExpanded(view->IndexOf(tree.GetParentItem(shown)))) {
+        shown = tree.GetParentItem(shown);
+        --level;
+    }
+    QCOMPARE(level, CAlbumoraTreeView::kMaxOpenLevel);
+    const QRect row = view->visualRect(view->IndexOf(shown));
+    QVERIFY(row.top() >= 0 && row.bottom() <= view->viewport()->height());
+
+    view->ExpandAll();
+    QVERIFY(tree.IsItemExpanded(tree.GetParentItem(deepest)));
+    view->viewport()->repaint();
+    view->CollapseAll();
+    QCOMPARE(tree.GetSelectedItem(), tree.GetRootItem());
+    tree.DeleteAllItems();
+    QCOMPARE(tree.GetCount(), std::size_t(0));
 }
 
 void TestOutlineView::helpKeyOpensTopics() {
