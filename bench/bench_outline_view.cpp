@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,15 +33,17 @@ void Generate(OutlineTree& tree, int items, unsigned seed) {
         HTREEITEM h = tree.InsertItem(title.substr(0, 20), depth > 1 ? path[depth - 1] : 0);
         path[depth] = h;
         if (i % 2 == 0)
-            tree.SetItemData(h, std::make_unique<CItemData>(
-                                    std::string(60, char('a' + i % 26)),
-                                    "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
+            tree.SetItemData(
+                h, std::make_unique<CItemData>(std::string(60, char('a' + i % 26)),
+                                               "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
         else
             tree.SetItemData(h, std::make_unique<CItemData>());
     }
 }
 
-double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+double Ms(QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
 
 void Paint(QWidget* w) {
     w->repaint();
@@ -49,8 +51,7 @@ void Paint(QWidget* w) {
 }
 
 void Print(const char* what, double ms, double goal) {
-    std::printf("%-58s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal,
-                ms <= goal ? "ok" : "OVER");
+    std::printf("%-58s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal, ms <= goal ? "ok" : "OVER");
     std::fflush(stdout);
 }
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         t.start();
         ArchiveReader in(file);
         tree.BeginBulkChange();
-        ReadOutline(tree, in);  // selects the first item read
+        ReadOutline(tree, in); // selects the first item read
         const double read = Ms(t);
         QElapsedTimer shown;
         shown.start();
@@ -180,6 +181,35 @@ int main(int argc, char** argv) {
         view.CollapseAll();
         Paint(view.viewport());
         Print("Collapse All on 100,000 items", Ms(t), 2000);
+
+        // Item by item through the tree, as a command that walks the outline does it.
+        std::vector<HTREEITEM> parents;
+        for (HTREEITEM h = tree.GetRootItem(); h != TVI_NONE;) {
+            if (tree.ItemHasChildren(h))
+                parents.push_back(h);
+            if (HTREEITEM c = tree.GetChildItem(h)) {
+                h = c;
+                continue;
+            }
+            while (h != TVI_NONE && tree.GetNextSiblingItem(h) == TVI_NONE)
+                h = tree.GetParentItem(h);
+            if (h != TVI_NONE)
+                h = tree.GetNextSiblingItem(h);
+        }
+        t.restart();
+        view.setUpdatesEnabled(false);
+        for (HTREEITEM h : parents)
+            tree.Expand(h, true);
+        view.setUpdatesEnabled(true);
+        Paint(view.viewport());
+        Print("expand every item through the tree, redrawing suspended", Ms(t), 2000);
+        t.restart();
+        view.setUpdatesEnabled(false);
+        for (HTREEITEM h : parents)
+            tree.Expand(h, false);
+        view.setUpdatesEnabled(true);
+        Paint(view.viewport());
+        Print("collapse every item through the tree, redrawing suspended", Ms(t), 2000);
     }
     return 0;
 }

@@ -56,7 +56,8 @@ CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
 
     // Connected before the view's own handlers, so that the view's moves of the current index
     // while rows go away are known not to be the user's.
-    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++changing_; });
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { ++changing_; });
     connect(model_.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing_; });
     connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++changing_; });
 
@@ -226,7 +227,7 @@ void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
 void CAlbumoraTreeView::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
     if (e->reason() == QContextMenuEvent::Mouse)
-        return;  // the right button press has shown it already
+        return; // the right button press has shown it already
     const QRect rect = visualRect(currentIndex());
     ShowContextMenu(rect.isValid() ? rect.center() : QPoint(0, 0));
 }
@@ -266,7 +267,7 @@ void CAlbumoraTreeView::commitData(QWidget* editor) {
 
 void CAlbumoraTreeView::OnTreeSelectionChanged(HTREEITEM) {
     if (changing_ > 0)
-        return;  // followed once the change is complete
+        return; // followed once the change is complete
     FollowTreeSelection();
     ShowSelectedItem();
 }
@@ -275,6 +276,10 @@ void CAlbumoraTreeView::OnTreeExpandedChanged(const QModelIndex& index, bool exp
     if (applyingExpansion_)
         return;
     if (isExpanded(index) != expanded && (!expanded || Openable(ItemOf(index)))) {
+        // While redrawing is suspended (a pass over many items) the branch is only recorded
+        // and the view lays itself out once afterwards.
+        if (!updatesEnabled())
+            scheduleDelayedItemsLayout();
         applyingExpansion_ = true;
         setExpanded(index, expanded);
         applyingExpansion_ = false;

@@ -80,7 +80,7 @@ private:
     // After a structure change the tree is the authority on selection and expanded flags.
     void FollowTreeSelection();
     void FollowTreeExpandedFlags();
-    bool Openable(HTREEITEM item) const;  // its children may show: above the deepest level
+    bool Openable(HTREEITEM item) const; // its children may show: above the deepest level
 
     OutlineTree tree_;
     std::unique_ptr<OutlineModel> model_;
@@ -89,7 +89,7 @@ private:
     CommandTarget* document_ = nullptr;
     ItemList searchResults_;
     ItemList pendingEmail_;
-    int changing_ = 0;         // inside a model change: the view's own moves are not the user's
-    bool applyingSelection_ = false;  // the tree's selection is being shown, not chosen
-    bool applyingExpansion_ = false;  // the tree's expanded flags are being shown
+    int changing_ = 0; // inside a model change: the view's own moves are not the user's
+    bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
+    bool applyingExpansion_ = false; // the tree's expanded flags are being shown
 };

@@ -14,7 +14,7 @@ int Utf8SequenceLength(const unsigned char* s, std::size_t i, std::size_t n) {
     if (c < 0x80)
         return 1;
     int len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
     if (c >= 0xC2 && c <= 0xDF) {
         len = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
@@ -56,10 +56,9 @@ bool IsUtf8(const std::string& bytes) {
 
 // Windows-1252 for 0x80..0x9F; the five unassigned bytes map to the C1 controls, as Windows does.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString FromCp1252(const std::string& bytes) {
@@ -112,7 +111,9 @@ OutlineModel::OutlineModel(OutlineTree& tree, QObject* parent)
     tree_.SetObserver(this);
 }
 
-OutlineModel::~OutlineModel() { tree_.SetObserver(nullptr); }
+OutlineModel::~OutlineModel() {
+    tree_.SetObserver(nullptr);
+}
 
 HTREEITEM OutlineModel::ItemOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<HTREEITEM>(index.internalId()) : TVI_NONE;
@@ -169,7 +170,9 @@ int OutlineModel::rowCount(const QModelIndex& parent) const {
     return tree_.GetChildCount(ItemOf(parent));
 }
 
-int OutlineModel::columnCount(const QModelIndex&) const { return 1; }
+int OutlineModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
 
 bool OutlineModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid())
@@ -238,9 +241,13 @@ void OutlineModel::AfterRemove() {
     changingParent_ = TVI_NONE;
 }
 
-void OutlineModel::BeforeReset() { beginResetModel(); }
+void OutlineModel::BeforeReset() {
+    beginResetModel();
+}
 
-void OutlineModel::AfterReset() { endResetModel(); }
+void OutlineModel::AfterReset() {
+    endResetModel();
+}
 
 void OutlineModel::LabelChanged(HTREEITEM item) {
     const QModelIndex i = IndexOf(item);

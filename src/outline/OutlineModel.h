@@ -25,7 +25,7 @@ public:
 
     OutlineTree& Tree() const { return tree_; }
     HTREEITEM ItemOf(const QModelIndex& index) const;
-    QModelIndex IndexOf(HTREEITEM item) const;  // invalid for TVI_NONE or a stale handle
+    QModelIndex IndexOf(HTREEITEM item) const; // invalid for TVI_NONE or a stale handle
 
     // Open book 0, closed book 2, page 4; the selected item's image is one more.
     int IconIndex(HTREEITEM item) const;
@@ -59,5 +59,5 @@ private:
     void IconChanged(HTREEITEM item);
 
     OutlineTree& tree_;
-    HTREEITEM changingParent_ = TVI_NONE;  // parent of the rows being inserted or removed
+    HTREEITEM changingParent_ = TVI_NONE; // parent of the rows being inserted or removed
 };

@@ -24,17 +24,17 @@ void TestOutlineModel::displayText_data() {
     QTest::newRow("ascii") << QByteArray("Beach 2004") << QStringLiteral("Beach 2004");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("utf-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("Café €");
-    QTest::newRow("utf-8 four bytes") << QByteArray("\xF0\x9F\x93\xB7")
-                                      << QString::fromUtf8("\xF0\x9F\x93\xB7");
+    QTest::newRow("utf-8 four bytes")
+        << QByteArray("\xF0\x9F\x93\xB7") << QString::fromUtf8("\xF0\x9F\x93\xB7");
     QTest::newRow("windows-1252 letter") << QByteArray("Caf\xE9") << QString::fromUtf8("Café");
     QTest::newRow("windows-1252 euro and quotes")
         << QByteArray("\x80 \x93x\x94") << QString::fromUtf8("€ “x”");
-    QTest::newRow("windows-1252 unassigned") << QByteArray("a\x81")
-                                             << (QStringLiteral("a") + QChar(0x81));
-    QTest::newRow("overlong slash is not utf-8") << QByteArray("\xC0\xAF")
-                                                 << QString::fromUtf8("À¯");
-    QTest::newRow("surrogate is not utf-8") << QByteArray("\xED\xA0\x80")
-                                            << QString::fromUtf8("í\xC2\xA0€");
+    QTest::newRow("windows-1252 unassigned")
+        << QByteArray("a\x81") << (QStringLiteral("a") + QChar(0x81));
+    QTest::newRow("overlong slash is not utf-8")
+        << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯");
+    QTest::newRow("surrogate is not utf-8")
+        << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\xC2\xA0€");
     QTest::newRow("cut sequence") << QByteArray("ab\xC3") << QString::fromUtf8("abÃ");
 }
 
@@ -48,14 +48,14 @@ void TestOutlineModel::editStoresUtf8_data() {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("new text") << QByteArray("Old") << QString::fromUtf8("Été") << QByteArray("\xC3\x89t\xC3\xA9");
+    QTest::newRow("new text") << QByteArray("Old") << QString::fromUtf8("Été")
+                              << QByteArray("\xC3\x89t\xC3\xA9");
     QTest::newRow("emptied") << QByteArray("Old") << QString() << QByteArray();
     // Text left as it was keeps the bytes of an older Windows file.
-    QTest::newRow("unchanged windows-1252") << QByteArray("Caf\xE9") << QString::fromUtf8("Café")
-                                            << QByteArray("Caf\xE9");
-    QTest::newRow("changed windows-1252") << QByteArray("Caf\xE9")
-                                          << QString::fromUtf8("Café!")
-                                          << QByteArray("Caf\xC3\xA9!");
+    QTest::newRow("unchanged windows-1252")
+        << QByteArray("Caf\xE9") << QString::fromUtf8("Café") << QByteArray("Caf\xE9");
+    QTest::newRow("changed windows-1252")
+        << QByteArray("Caf\xE9") << QString::fromUtf8("Café!") << QByteArray("Caf\xC3\xA9!");
 }
 
 void TestOutlineModel::editStoresUtf8() {
@@ -94,7 +94,7 @@ void TestOutlineModel::followsTreeChanges() {
     QCOMPARE(changed.first().at(0).value<QModelIndex>(), model.IndexOf(a0));
 
     tree.DeleteItem(a1);
-    tree.DeleteItem(b);  // with its branch
+    tree.DeleteItem(b); // with its branch
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.rowCount(model.IndexOf(a)), 2);
 
@@ -130,10 +130,9 @@ void TestOutlineModel::rowsAndParentsMatchTree() {
     QVERIFY(!model.index(20, 0, model.IndexOf(top)).isValid());
     QVERIFY(!model.index(0, 1).isValid());
     tree.DeleteItem(last);
-    QVERIFY(!model.IndexOf(last).isValid());  // a stale handle names nothing
+    QVERIFY(!model.IndexOf(last).isValid()); // a stale handle names nothing
     QCOMPARE(model.flags(model.IndexOf(top)),
-             Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable |
-                 Qt::ItemIsDragEnabled);
+             Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
 }
 
 void TestOutlineModel::iconIndex() {
@@ -157,7 +156,7 @@ void TestOutlineModel::iconIndex() {
     tree.Expand(book, false);
     QCOMPARE(icon(book), 2);
     tree.DeleteItem(page);
-    QCOMPARE(icon(book), 4);  // the flag alone does not make a book
+    QCOMPARE(icon(book), 4); // the flag alone does not make a book
 }
 
 QTEST_MAIN(TestOutlineModel)

@@ -131,8 +131,9 @@ void TestOutlineView::iconPictures() {
         QVERIFY(!seen.contains(image));
         seen << image;
         // The selected look is its own picture, not a tint of the normal one.
-        QCOMPARE(icon.pixmap(18, 18, QIcon::Selected).toImage().convertToFormat(QImage::Format_ARGB32),
-                 image);
+        QCOMPARE(
+            icon.pixmap(18, 18, QIcon::Selected).toImage().convertToFormat(QImage::Format_ARGB32),
+            image);
     }
     const QIcon shown = view->model()->data(view->IndexOf(book), Qt::DecorationRole).value<QIcon>();
     QCOMPARE(shown.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32), seen[2]);
@@ -160,8 +161,8 @@ void TestOutlineView::selectingShowsItem() {
     QCOMPARE(tree.GetSelectedItem(), hills);
     QCOMPARE(view->currentIndex(), view->IndexOf(hills));
     QCOMPARE(picture.pages.size(), std::size_t(1));
-    QCOMPARE(picture.pages.back(), RecordingPicturePane::Page("Hills", "Windy",
-                                                              "www.example.com/hills.jpg"));
+    QCOMPARE(picture.pages.back(),
+             RecordingPicturePane::Page("Hills", "Windy", "www.example.com/hills.jpg"));
 
     // Removing the selected item leaves nothing selected: the empty page.
     tree.DeleteItem(hills);
@@ -215,7 +216,7 @@ void TestOutlineView::renameInPlace() {
     QCOMPARE(QByteArray::fromStdString(tree.GetItemText(beach)), label);
     QCOMPARE(view->model()->data(view->IndexOf(beach)).toString(), QString::fromUtf8(label));
     QCOMPARE(modified, modifiedCalls);
-    QCOMPARE(picture.pages.size(), shown);  // the page keeps the old title
+    QCOMPARE(picture.pages.size(), shown); // the page keeps the old title
 }
 
 void TestOutlineView::rightClick_data() {
@@ -312,7 +313,7 @@ void TestOutlineView::expandAllAndCollapseAll() {
         QVERIFY(view->isExpanded(view->IndexOf(item)));
     }
     QCOMPARE(tree.GetSelectedItem(), june);
-    QVERIFY(!tree.GetExpandedFlag(june));  // a page has nothing to open
+    QVERIFY(!tree.GetExpandedFlag(june)); // a page has nothing to open
 
     view->CollapseAll();
     for (HTREEITEM item : {album, year, other}) {
@@ -332,9 +333,9 @@ void TestOutlineView::deletingLeavesSearchResults() {
     const HTREEITEM c = Add("C");
     view->SearchResults() = {c, b2, a, b1, c};
 
-    tree.DeleteItem(b);  // the branch B, B1, B2
+    tree.DeleteItem(b); // the branch B, B1, B2
     QCOMPARE(view->SearchResults(), (ItemList{c, a, c}));
-    tree.DeleteItem(c);  // its first occurrence only
+    tree.DeleteItem(c); // its first occurrence only
     QCOMPARE(view->SearchResults(), (ItemList{a, c}));
     tree.DeleteAllItems();
     QCOMPARE(view->SearchResults(), (ItemList{c}));
@@ -413,7 +414,7 @@ void TestOutlineView::firstInitialisedPaneIsPublished() {
         second.OnInitialUpdate();
         QCOMPARE(CAlbumoraTreeView::Instance(), view.get());
     }
-    view->OnInitialUpdate();  // after New or Open: still the same pane
+    view->OnInitialUpdate(); // after New or Open: still the same pane
     QCOMPARE(TheOutlinePane(), static_cast<IOutlinePane*>(view.get()));
     view.reset();
     QVERIFY(!TheOutlinePane());
