@@ -1,0 +1,87 @@
+#pragma once
+// Starts the real application (frame, panes, browser engine) inside a test, with the sandbox's
+// own settings store, and fills or reads its outline.
+
+#include "AlbumoraApp.h"
+#include "AlbumoraDoc.h"
+#include "Archive.h"
+#include "MainFrame.h"
+#include "ModalDriver.h"
+#include "OutlineFile.h"
+#include "Panes.h"
+#include "ProfileStore.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <string>
+
+namespace fixture {
+
+inline OutlineTree& Tree() { return TheOutlinePane()->Tree(); }
+
+// Adds a top-level item with a record, as the item editor would.
+inline HTREEITEM AddItem(const std::string& title, const std::string& caption = {},
+                         const std::string& location = {}, HTREEITEM parent = TVI_NONE) {
+    HTREEITEM h = Tree().InsertItem(title, parent, TVI_LAST);
+    Tree().SetItemData(h, std::make_unique<CItemData>(caption, location));
+    return h;
+}
+
+// The bytes the outline would be saved as.
+inline QByteArray OutlineBytes() {
+    std::string bytes;
+    ArchiveWriter w(bytes);
+    WriteOutline(Tree(), w);
+    w.Flush();
+    return QByteArray::fromStdString(bytes);
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Writes a value to the store that the application will open.
+inline ProfileStore& Store() {
+    static ProfileStore store(ProfileStore::DefaultPath("Korvanel"));
+    return store;
+}
+
+// The messages shown since the log was last cleared.
+inline QStringList Messages() {
+    QStringList texts;
+    for (const ModalRecord& r : ModalDriver::Log())
+        texts << (r.kind == QLatin1String("message") ? r.text : r.kind + QLatin1Char(':') + r.title);
+    return texts;
+}
+
+inline std::unique_ptr<CAlbumoraApp> StartApp(const QStringList& args = {}) {
+    auto app = std::make_unique<CAlbumoraApp>();
+    if (!app->InitInstance(args))
+        return {};
+    app->Frame()->show();
+    QApplication::setActiveWindow(app->Frame());
+    return app;
+}
+
+inline void StopApp(std::unique_ptr<CAlbumoraApp>& app) {
+    if (!app)
+        return;
+    app->Document()->SetModifiedFlag(false);
+    app->ExitInstance();
+    app.reset();
+    QCoreApplication::processEvents();
+}
+
+} // namespace fixture

@@ -1,0 +1,419 @@
+// The document's life cycle in the real main window: open, save, save as, the backup copy,
+// the automatic save, the re-entry guards and saves that fail.
+
+#include "AppFixture.h"
+#include "AlbumoraHtmlView.h"
+#include "Ids.h"
+#include "MessageBox.h"
+#include "RecentFileList.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace fixture;
+
+namespace {
+
+// A small file system of its own, for a full disk or a read-only folder.
+class ScratchMount {
+public:
+    ScratchMount(const QString& dir, const char* options) : dir_(dir) {
+        QDir().mkpath(dir);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted_)
+            ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool RemountReadOnly() {
+        return ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+
+QStringList EntriesOf(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CAlbumoraApp> app;
+    QTemporaryDir dir;
+    CAlbumoraDoc* doc() { return app->Document(); }
+    QString path(const QString& name) { return dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        app = StartApp();
+        QVERIFY(app);
+    }
+    void cleanupTestCase() { StopApp(app); }
+
+    void init() {
+        ModalDriver::ClearLog();
+        Store().WriteProfileInt("Settings", "SaveBackup", 1);
+        Store().WriteProfileInt("Settings", "AutoSave", 0);
+        doc()->SetModifiedFlag(false);
+        app->OnFileNew();
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
+    }
+    void cleanup() { QCOMPARE(ModalDriver::PendingAnswers(), 0); }
+
+    void titleFollowsTheDocument() {
+        QCOMPARE(app->Frame()->windowTitle(), QStringLiteral("Untitled - Albumora"));
+        AddItem("one");
+        QVERIFY(doc()->DoSave(path("Title.abm")));
+        QCOMPARE(app->Frame()->windowTitle(), QStringLiteral("Title.abm - Albumora"));
+    }
+
+    void backupKeepsThePreviousContents() {
+        const QString trip = path("Trip.abm");
+        AddItem("first", "caption", "C:\\Pictures\\A.jpg");
+        QVERIFY(doc()->DoSave(trip));
+        const QByteArray first = FileBytes(trip);
+        QVERIFY(!QFile::exists(path("Trip.BAK")));  // nothing to back up yet
+        QVERIFY(Messages().isEmpty());
+
+        AddItem("second");
+        doc()->SetModifiedFlag(true);
+        doc()->OnFileSave();
+        const QByteArray second = FileBytes(trip);
+        QCOMPARE(second, OutlineBytes());
+        QCOMPARE(FileBytes(path("Trip.BAK")), first);
+
+        AddItem("third");
+        doc()->OnFileSave();
+        QCOMPARE(FileBytes(path("Trip.BAK")), second);
+        QCOMPARE(FileBytes(trip), OutlineBytes());
+        QVERIFY(!doc()->IsModified());
+    }
+
+    void noBackupWithTheSettingOff() {
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const QString p = path("NoBackup.abm");
+        AddItem("x");
+        QVERIFY(doc()->DoSave(p));
+        QVERIFY(doc()->DoSave(p));
+        QVERIFY(!QFile::exists(path("NoBackup.BAK")));
+    }
+
+    void noBackupForABakPath_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lower") << "one.bak";
+        QTest::newRow("upper") << "two.BAK";
+        QTest::newRow("mixed") << "three.Bak";
+    }
+    void noBackupForABakPath() {
+        QFETCH(QString, name);
+        QTemporaryDir own;
+        const QString p = own.filePath(name);
+        AddItem("x");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("y");
+        QVERIFY(doc()->DoSave(p));
+        QCOMPARE(EntriesOf(own.path()), QStringList{name});
+        QCOMPARE(FileBytes(p), OutlineBytes());
+    }
+
+    void backupNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("abm") << "/a/Trip.abm" << "/a/Trip.BAK";
+        QTest::newRow("other extension") << "/a/Trip.album" << "/a/Trip.a.BAK";
+        QTest::newRow("bak in any case") << "/a/Trip.bAk" << "";
+        QTest::newRow("short") << "abc" << "";
+        QTest::newRow("four") << "abcd" << ".BAK";
+    }
+    void backupNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, backup);
+        QCOMPARE(CAlbumoraDoc::BackupPathFor(path), backup);
+    }
+
+    void openingAZeroByteFileGivesAnEmptyOutline() {
+        const QString p = path("Empty.abm");
+        WriteFile(p, {});
+        AddItem("will go");
+        doc()->SetModifiedFlag(false);
+        QVERIFY(app->OpenDocumentFile(p));
+        QCOMPARE(Tree().GetCount(), size_t(0));
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Empty.abm"));
+        QVERIFY(!doc()->IsModified());
+        QVERIFY(Messages().isEmpty());
+    }
+
+    void aTruncatedFileLeavesANewUntitledDocument() {
+        const QString good = path("Good.abm");
+        AddItem("alpha", "first caption", "C:\\A.jpg");
+        AddItem("beta", "second caption");
+        QVERIFY(doc()->DoSave(good));
+        QByteArray bytes = FileBytes(good);
+        const QString cut = path("Cut.abm");
+        WriteFile(cut, bytes.left(bytes.size() - 7));
+
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!app->OpenDocumentFile(cut));
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Unexpected file format.")});
+        QCOMPARE(ModalDriver::Log().first().icon, int(MsgIcon::Warning));
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
+        QVERIFY(doc()->GetPathName().isEmpty());
+        QVERIFY(!doc()->IsModified());
+        QCOMPARE(Tree().GetCount(), size_t(0));
+        QVERIFY(!doc()->IsSerializing());
+
+        // The document works normally afterwards.
+        AddItem("gamma", "third");
+        AddItem("delta");
+        const QString again = path("Again.abm");
+        QVERIFY(doc()->DoSave(again));
+        QCOMPARE(FileBytes(again), OutlineBytes());
+        QVERIFY(app->OpenDocumentFile(good));
+        QCOMPARE(Tree().GetCount(), size_t(2));
+    }
+
+    void aMissingFileLeavesTheDocumentAlone() {
+        AddItem("kept");
+        const QString saved = path("Kept.abm");
+        QVERIFY(doc()->DoSave(saved));
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!app->OpenDocumentFile(path("Nowhere.abm")));
+        QCOMPARE(Messages(), QStringList{QStringLiteral(
+                                 "Nowhere.abm\nCannot find this file.\nPlease verify that the "
+                                 "correct path and file name are given.")});
+        QCOMPARE(doc()->GetPathName(), QFileInfo(saved).absoluteFilePath());
+        QCOMPARE(Tree().GetCount(), size_t(1));
+    }
+
+    void openingTheOpenDocumentAgainDoesNothing() {
+        AddItem("one");
+        const QString p = path("Same.abm");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("unsaved");
+        doc()->SetModifiedFlag(true);
+        QVERIFY(app->OpenDocumentFile(p));  // no question, not read again
+        QCOMPARE(Tree().GetCount(), size_t(2));
+        QVERIFY(Messages().isEmpty());
+    }
+
+    void theSaveChangesQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << int(IDYES) << true << true;
+        QTest::newRow("no") << int(IDNO) << true << false;
+        QTest::newRow("cancel") << int(ids::IDCANCEL) << false << false;
+    }
+    void theSaveChangesQuestion() {
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        const QString p = path("Question.abm");
+        AddItem("a");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("b");
+        doc()->SetModifiedFlag(true);
+        const QByteArray expected = OutlineBytes();
+        ModalDriver::Answer([answer](QWidget* m) { PressMessageBoxButton(m, answer); });
+        QCOMPARE(doc()->SaveModified(), goesOn);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Save changes to Question.abm?")});
+        QCOMPARE(FileBytes(p) == expected, saved);
+        QVERIFY(!doc()->IsAskingToSave());
+    }
+
+    void autoSaveOfAnUntitledDocumentOffersUntitledAbm() {
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        AddItem("new");
+        doc()->SetModifiedFlag(true);
+        QString proposed;
+        ModalDriver::Answer([&](QWidget* m) {
+            auto* chooser = qobject_cast<QFileDialog*>(m);
+            QVERIFY(chooser);
+            proposed = QFileInfo(chooser->selectedFiles().value(0)).fileName();
+            chooser->reject();
+        });
+        app->Frame()->OnTimer();
+        QCOMPARE(proposed, QStringLiteral("Untitled.abm"));
+        QVERIFY(doc()->IsModified());  // cancelled: asked again at the next tick
+
+        // With the setting off, a tick does nothing.
+        Store().WriteProfileInt("Settings", "AutoSave", 0);
+        app->Frame()->OnTimer();
+        QCOMPARE(ModalDriver::Log().size(), 1);
+    }
+
+    void autoSaveSavesAModifiedDocumentWithAPath() {
+        const QString p = path("Auto.abm");
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        const QByteArray before = FileBytes(p);
+        AddItem("two");
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        app->Frame()->OnTimer();  // not modified: nothing to save
+        QCOMPARE(FileBytes(p), before);
+        doc()->SetModifiedFlag(true);
+        app->Frame()->OnTimer();
+        QCOMPARE(FileBytes(p), OutlineBytes());
+        QVERIFY(!doc()->IsModified());
+        QVERIFY(Messages().isEmpty());
+    }
+
+    void autoSaveWhileTheQuestionIsShownDoesNothing() {
+        const QString p = path("Busy.abm");
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        const QByteArray before = FileBytes(p);
+        AddItem("two");
+        doc()->SetModifiedFlag(true);
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        int shownWhileAsking = -1;
+        ModalDriver::Answer([&](QWidget* m) {
+            app->Frame()->OnTimer();  // a tick during the question
+            doc()->AutoSaveTick();
+            shownWhileAsking = int(ModalDriver::Log().size());
+            PressMessageBoxButton(m, ids::IDCANCEL);
+        });
+        app->OnFileNew();  // asks, and is cancelled
+        QCOMPARE(shownWhileAsking, 1);
+        QCOMPARE(FileBytes(p), before);
+        QVERIFY(doc()->IsModified());
+        QCOMPARE(Tree().GetCount(), size_t(2));
+        QVERIFY(!doc()->IsAskingToSave());
+    }
+
+    void noSecondSaveDuringSaveAs() {
+        AddItem("one");
+        doc()->SetModifiedFlag(true);
+        int dialogsDuringSave = -1;
+        ModalDriver::Answer([&](QWidget* m) {
+            doc()->OnFileSave();      // guarded: nothing
+            doc()->OnFileSaveAs();    // guarded: nothing
+            app->Frame()->OnTimer();  // the automatic save is skipped too
+            doc()->AutoSaveTick();
+            dialogsDuringSave = int(ModalDriver::Log().size());
+            qobject_cast<QDialog*>(m)->reject();
+        });
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        doc()->OnFileSaveAs();
+        QCOMPARE(dialogsDuringSave, 1);
+        QVERIFY(!doc()->IsSaving());
+        QVERIFY(doc()->IsModified());
+    }
+
+    void noSecondQuestionDuringTheQuestion() {
+        AddItem("one");
+        doc()->SetModifiedFlag(true);
+        bool nested = true;
+        ModalDriver::Answer([&](QWidget* m) {
+            nested = doc()->SaveModified();  // answered "stop" at once, no second box
+            PressMessageBoxButton(m, IDNO);
+        });
+        QVERIFY(doc()->SaveModified());
+        QVERIFY(!nested);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+    }
+
+    void saveAsThroughTheChooser() {
+        AddItem("chosen");
+        const QString p = path("Chosen.abm");
+        ModalDriver::Answer([p](QWidget* m) { AnswerFileDialog(m, {p}); });
+        doc()->OnFileSaveAs();
+        QCOMPARE(FileBytes(p), OutlineBytes());
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Chosen.abm"));
+        QCOMPARE(app->RecentFiles()->Path(0), QFileInfo(p).absoluteFilePath());
+    }
+
+    void aFailedSaveLeavesTheOldFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << "full" << "Destination disk drive is full.";
+        QTest::newRow("no permission")
+            << "readonly" << "Unable to write to Album.abm, it is read-only or opened by someone else.";
+    }
+    void aFailedSaveLeavesTheOldFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString where = path("mnt-" + kind);
+        ScratchMount mount(where, "size=256k");
+        if (!mount.Mounted())
+            QSKIP("needs the right to mount a small file system");
+        const QString p = where + "/Album.abm";
+
+        AddItem("small", "the first version");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("second");
+        QVERIFY(doc()->DoSave(p));  // Album.BAK now exists too
+        const QByteArray old = FileBytes(p);
+        const QByteArray oldBackup = FileBytes(where + "/Album.BAK");
+
+        if (kind == "full") {
+            // Far more than the disk holds.
+            for (int i = 0; i < 400; ++i)
+                AddItem(std::string(200, 'a' + i % 26), std::string(1000, 'c'));
+        } else {
+            AddItem("third");
+            QVERIFY(mount.RemountReadOnly());
+        }
+        doc()->SetModifiedFlag(true);
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        // Save goes to Save As for a read-only file; saving to the path is what fails.
+        if (kind == "full")
+            doc()->OnFileSave();
+        else
+            QVERIFY(!doc()->DoSave(p));
+        QCOMPARE(Messages().value(0), message);
+        QCOMPARE(FileBytes(p), old);
+        QCOMPARE(FileBytes(where + "/Album.BAK"), oldBackup);
+        QCOMPARE(EntriesOf(where), (QStringList{"Album.BAK", "Album.abm"}));
+        QVERIFY(doc()->IsModified());
+        QVERIFY(!doc()->IsSaving());
+        QVERIFY(!doc()->IsSerializing());
+    }
+
+    void aFailedSaveAsLeavesNothingAtTheNewPath() {
+        const QString where = path("mnt-saveas");
+        ScratchMount mount(where, "size=128k");
+        if (!mount.Mounted())
+            QSKIP("needs the right to mount a small file system");
+        for (int i = 0; i < 400; ++i)
+            AddItem(std::string(200, 'x'), std::string(1000, 'y'));
+        doc()->SetModifiedFlag(true);
+        const QString p = where + "/New.abm";
+        ModalDriver::Answer([p](QWidget* m) { AnswerFileDialog(m, {p}); });
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        doc()->OnFileSaveAs();
+        QCOMPARE(Messages().value(1), QStringLiteral("Destination disk drive is full."));
+        QVERIFY(EntriesOf(where).isEmpty());
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
+    }
+
+    void aReadOnlyFileIsSavedUnderANewName() {
+        const QString p = path("Locked.abm");
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup);
+        if (QFileInfo(p).isWritable())
+            QSKIP("this user may write read-only files");
+        doc()->SetModifiedFlag(true);
+        QString offered;
+        ModalDriver::Answer([&](QWidget* m) {
+            offered = qobject_cast<QFileDialog*>(m)->windowTitle();
+            qobject_cast<QDialog*>(m)->reject();
+        });
+        doc()->OnFileSave();
+        QCOMPARE(offered, QStringLiteral("Save As"));
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
