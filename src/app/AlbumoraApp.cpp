@@ -152,6 +152,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     if (!frame_)
         return false;
     if (!path.isEmpty()) {
+        // The panes finish their creation before the document is read into them.
         QCoreApplication::processEvents();
         if (!OpenDocumentFile(path))
             AfxMessageBox(LoadResString(IDS_STARTUP_FAILED), MsgIcon::Information, MsgButtons::Ok,

@@ -4,6 +4,7 @@
 
 #include "AlbumoraApp.h"
 #include "AlbumoraDoc.h"
+#include "AlbumoraHtmlView.h"
 #include "Archive.h"
 #include "MainFrame.h"
 #include "ModalDriver.h"
@@ -66,11 +67,21 @@ inline QStringList Messages() {
     return texts;
 }
 
+// The browser engine finishes setting up a pane asynchronously; a pane destroyed before that
+// takes the engine down with it, so tests wait until its page answers.
+inline void WaitForPicturePane(CAlbumoraApp* app) {
+    bool answered = false;
+    app->Frame()->PicturePane()->page()->runJavaScript(QStringLiteral("1"),
+                                                       [&answered](const QVariant&) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+}
+
 inline std::unique_ptr<CAlbumoraApp> StartApp(const QStringList& args = {}) {
     auto app = std::make_unique<CAlbumoraApp>();
     if (!app->InitInstance(args))
         return {};
     app->Frame()->show();
+    WaitForPicturePane(app.get());
     QApplication::setActiveWindow(app->Frame());
     return app;
 }
