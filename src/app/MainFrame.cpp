@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 #include <QWhatsThis>
 
@@ -78,6 +79,13 @@ bool CMainFrame::Create() {
     router_->ShowIdleMessage();
 
     router_->InstallAccelerators(ids::IDR_MAINFRAME, this);
+    // F1 asks for help on what is in front of the user; the outline pane answers it itself.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { RunCommand(ids::ID_HELP); });
+    // In context-help mode a click on a button or menu item explains its command.
+    for (QAction* a : toolbar_->actions() + bar->findChildren<QAction*>())
+        if (int id = CommandIdOf(a))
+            a->setWhatsThis(PromptStatusText(id));
     outline_->SetContextMenu(PopupAt(bar, kOutlinePopup));
     RecentFilesChanged();
 

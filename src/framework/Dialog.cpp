@@ -130,6 +130,10 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     for (QGroupBox* g : groups)
         g->lower();
     setFixedSize(UnitsToPixelsX(tmpl->cx), UnitsToPixelsY(tmpl->cy));
+    // A modal frame with a system menu: a title and a close button, nothing to size.
+    if (!(tmpl->style & res::kDlgResizable) && !(tmpl->style & res::kDlgChild))
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLabel,
@@ -147,7 +151,8 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         auto* l = new QLabel(text, this);
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setAlignment(((c.style & res::kCenter) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
         w = l;
         break;
     }
@@ -226,9 +231,12 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
     }
     case res::ControlKind::Icon: {
         auto* l = new QLabel(this);
-        // The program icon, under either of its resource names.
-        for (const QString icon :
-             {QStringLiteral(":/icons/albumora.png"), QStringLiteral(":/icons/128.png")}) {
+        // The control's text names its picture; without one, the program icon.
+        for (const QString icon : {QString::fromUtf8(c.text ? c.text : ""),
+                                   QStringLiteral(":/icons/albumora.png"),
+                                   QStringLiteral(":/icons/128.png")}) {
+            if (!icon.startsWith(QLatin1String(":/")))
+                continue;
             if (QFile::exists(icon)) {
                 l->setPixmap(
                     QPixmap(icon).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
