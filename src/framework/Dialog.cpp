@@ -232,7 +232,7 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
     case res::ControlKind::Icon: {
         auto* l = new QLabel(this);
         // The control's text names its picture; without one, the program icon.
-        for (const QString icon : {QString::fromUtf8(c.text ? c.text : ""),
+        for (const QString& icon : {QString::fromUtf8(c.text ? c.text : ""),
                                    QStringLiteral(":/icons/albumora.png"),
                                    QStringLiteral(":/icons/128.png")}) {
             if (!icon.startsWith(QLatin1String(":/")))
