@@ -115,39 +115,29 @@ void CAlbumoraDoc::AutoSaveTick() {
 }
 
 namespace {
-int PaneWidthSum(const IPaneSplitter& s) {
+// The width the two panes share: the outline's and the picture's client widths, or 0.
+int PaneWidthSum(const IPaneSplitter* s) {
     int w = 0;
-    for (int column = 0; column < 2; ++column) {
-        int cw = s.PaneClientWidth(column);
-        if (cw > 0)
-            w += cw;
-    }
+    for (int column = 0; s && column < 2; ++column)
+        w += qMax(0, s->PaneClientWidth(column));
     return w;
 }
 } // namespace
 
 void CAlbumoraDoc::MaximizeColumn(int column) {
     IPaneSplitter* s = TheSplitter();
-    if (!s)
-        return;
-    int w = PaneWidthSum(*s);
+    const int w = PaneWidthSum(s);
     if (w <= 0)
         return;
-    if (column == 0)
-        s->SetColumnWidths(w, 0);
-    else
-        s->SetColumnWidths(0, w);
+    s->SetColumnWidths(column == 0 ? w : 0, column == 0 ? 0 : w);
     ActivatePane(column);
 }
 
 void CAlbumoraDoc::DisplayBoth() {
     IPaneSplitter* s = TheSplitter();
-    if (!s)
-        return;
-    int w = PaneWidthSum(*s);
-    if (w <= 0)
-        return;
-    s->SetColumnWidths(w / 2, w / 2);
+    const int w = PaneWidthSum(s);
+    if (w > 0)
+        s->SetColumnWidths(w / 2, w / 2);
 }
 
 void CAlbumoraDoc::ActivatePane(int column) {
