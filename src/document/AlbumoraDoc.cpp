@@ -37,8 +37,9 @@ CAlbumoraDoc::CAlbumoraDoc() {
 
 
 SerializeResult CAlbumoraDoc::Serialize(Archive& ar) {
+    // A nested call reads and writes nothing; it must not pass for a finished write.
     if (serialising_)
-        return SerializeResult::Ok;
+        return ar.IsStoring() ? SerializeResult::WriteError : SerializeResult::Ok;
     FlagGuard guard(serialising_);
     IOutlinePane* pane = TheOutlinePane();
     if (!pane)
@@ -62,27 +63,34 @@ void CAlbumoraDoc::DeleteContents() {
 QString CAlbumoraDoc::BackupPathFor(const QString& path) {
     if (path.size() < 4 || path.right(4).compare(QLatin1String(".BAK"), Qt::CaseInsensitive) == 0)
         return {};
+    // A name shorter than four characters: its backup would land in the folder above.
+    if (path.right(4).contains(QLatin1Char('/')))
+        return {};
     return path.left(path.size() - 4) + QLatin1String(".BAK");
 }
 
 // Runs once the new contents are safely on disk, just before they replace the old file.
-void CAlbumoraDoc::BeforeReplace(const QString& path) {
+QString CAlbumoraDoc::BeforeReplace(const QString& path) {
     if (!settings::GetSaveBackup())
-        return;
+        return {};
     const QString backup = BackupPathFor(path);
     if (backup.isEmpty())
-        return;
+        return {};
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(backup);
     ::unlink(to.constData());
     if (!QFileInfo::exists(path))
-        return;
-    // A second name for the old file keeps it in place until the new one replaces it.
-    if (::link(from.constData(), to.constData()) == 0 || ::rename(from.constData(), to.constData()) == 0)
-        return;
+        return {};
+    // A second name for the old file keeps it in place until the new one replaces it; where
+    // the file system has no links, the old file moves.
+    if (::link(from.constData(), to.constData()) == 0)
+        return {};
+    if (::rename(from.constData(), to.constData()) == 0)
+        return backup;
     QString text = QString::fromUtf8(res::String(IDS_BACKUP_FAILED));
     text.replace(QLatin1String("%s"), backup);
     AfxMessageBox(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
+    return {};
 }
 
 bool CAlbumoraDoc::SaveModified() {

@@ -26,7 +26,7 @@ public:
     bool IsAskingToSave() const { return askingToSave_; }
 
 protected:
-    void BeforeReplace(const QString& path) override;
+    QString BeforeReplace(const QString& path) override;
 
 private:
     void MaximizeColumn(int column);

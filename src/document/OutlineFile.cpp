@@ -98,7 +98,11 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
     std::int32_t count = 0;
     if (!ar.ReadInt32(count))
         return OutlineReadResult::FormatError;
-    if (count <= 0)
+    // No writer stores a negative count; a file that starts with one is something else (a JPEG
+    // starts FF D8 FF), and taking it for an empty outline would let Save overwrite it.
+    if (count < 0)
+        return OutlineReadResult::FormatError;
+    if (count == 0)
         return OutlineReadResult::Ok;
     // A count the bytes cannot hold would fail part-way anyway; refuse it before any work.
     if (std::size_t(count) > ar.Remaining() / kSmallestEntry)

@@ -36,6 +36,7 @@ constexpr int IDP_ACCESS_WRITE = 61732;
 
 // Error codes of our own, beside errno values.
 constexpr int kFormatError = -1;
+constexpr int kNotAFile = -2;
 
 QString Str(int id) { return QString::fromUtf8(res::String(id)); }
 
@@ -90,17 +91,19 @@ bool Document::OnOpenDocument(const QString& path) {
     // Read the whole file first: a file that cannot be read leaves the document as it was.
     std::string bytes;
     {
-        int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a pipe or a device is refused, not waited for or read forever.
+        int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             ReportOpenError(path, errno);
             return false;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            ReportOpenError(path, EISDIR);
+            ReportOpenError(path, S_ISDIR(st.st_mode) ? EISDIR : kNotAFile);
             return false;
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (st.st_size > 0)
             bytes.reserve(size_t(st.st_size));
         char buf[1 << 16];
@@ -129,11 +132,13 @@ bool Document::OnOpenDocument(const QString& path) {
         Archive ar;
         ar.in = &reader;
         if (Serialize(ar) != SerializeResult::Ok) {
+            // The document is a new one before the message shows: a timer tick during the
+            // message must not save the empty outline over the previous document.
             DeleteContents();
-            ReportOpenError(path, kFormatError);
             path_.clear();
             SetModifiedFlag(false);
             SetTitle(Str(IDS_UNTITLED));
+            ReportOpenError(path, kFormatError);
             return false;
         }
     }
@@ -141,16 +146,22 @@ bool Document::OnOpenDocument(const QString& path) {
     return true;
 }
 
-void Document::BeforeReplace(const QString&) {}
+QString Document::BeforeReplace(const QString&) { return {}; }
 
-bool Document::OnSaveDocument(const QString& path) {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+bool Document::OnSaveDocument(const QString& pathIn) {
+    // A link is saved through: the file it names is the one replaced.
+    QString path = QFileInfo(pathIn).absoluteFilePath();
+    if (QFileInfo(path).isSymLink() && QFileInfo(path).exists())
+        path = QFileInfo(path).canonicalFilePath();
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
 
-    // A read-only file is refused, as the file itself would refuse being written.
+    // A read-only file is refused, as the file itself would refuse being written; so is
+    // anything that is not a plain file.
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || ::access(target.constData(), W_OK) != 0)) {
-        ReportSaveError(path, S_ISDIR(old.st_mode) ? EISDIR : EACCES);
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.constData(), W_OK) != 0)) {
+        ReportSaveError(pathIn, S_ISREG(old.st_mode) ? EACCES : EISDIR);
         return false;
     }
 
@@ -161,23 +172,28 @@ bool Document::OnSaveDocument(const QString& path) {
         Archive ar;
         ar.out = &writer;
         if (Serialize(ar) != SerializeResult::Ok || !writer.Flush()) {
-            ReportSaveError(path, 0);
+            ReportSaveError(pathIn, 0);
             return false;
         }
     }
 
     // The new contents go to a fresh file in the same folder, flushed to disk, before the old
     // file is touched.
-    QByteArray tmpl = QFile::encodeName(QFileInfo(path).absolutePath()) + "/." +
-                      QFile::encodeName(QFileInfo(path).fileName()) + ".XXXXXX";
+    QByteArray tmpl = folder + "/.albumora-XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
-        ReportSaveError(path, errno);
+        int err = errno;
+        // A writable file in a folder that takes no new files is written where it is.
+        if (exists && (err == EACCES || err == EPERM))
+            return SaveInPlace(pathIn, target, bytes);
+        ReportSaveError(pathIn, err);
         return false;
     }
     mode_t mode = 0666;
     if (exists) {
         mode = old.st_mode & 07777;
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), old.st_gid);
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -188,26 +204,28 @@ bool Document::OnSaveDocument(const QString& path) {
         int err = errno;
         ::close(fd);
         ::unlink(tmpl.constData());
-        ReportSaveError(path, err);
+        ReportSaveError(pathIn, err);
         return false;
     }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmpl.constData());
-        ReportSaveError(path, err);
+        ReportSaveError(pathIn, err);
         return false;
     }
 
-    BeforeReplace(path);
+    const QString movedTo = BeforeReplace(path);
     if (::rename(tmpl.constData(), target.constData()) != 0) {
         int err = errno;
         ::unlink(tmpl.constData());
-        ReportSaveError(path, err);
+        // The old file goes back where it was.
+        if (!movedTo.isEmpty())
+            ::rename(QFile::encodeName(movedTo).constData(), target.constData());
+        ReportSaveError(pathIn, err);
         return false;
     }
     // Make the rename itself durable.
-    int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -216,9 +234,33 @@ bool Document::OnSaveDocument(const QString& path) {
     return true;
 }
 
+bool Document::SaveInPlace(const QString& pathIn, const QByteArray& target,
+                           const std::string& bytes) {
+    BeforeReplace(QFile::decodeName(target));
+    int fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        ReportSaveError(pathIn, errno);
+        return false;
+    }
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ReportSaveError(pathIn, err);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        ReportSaveError(pathIn, errno);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
 void Document::ReportOpenError(const QString& path, int error) {
     int id = IDP_FAILED_TO_OPEN;
     switch (error) {
+    case kNotAFile:
+        break;
     case kFormatError:
         id = IDP_UNEXPECTED_FORMAT;
         break;

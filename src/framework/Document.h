@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class ArchiveReader;
 class ArchiveWriter;
@@ -58,8 +59,9 @@ public:
     std::function<void()> titleChanged;
     // Called when a path should go to the top of the recent-file list.
     std::function<void(const QString&)> addToRecentFiles;
-    // Called just before a file's bytes replace the old file: the backup step.
-    virtual void BeforeReplace(const QString& path);
+    // Called just before the new file replaces the old one at path: the backup step. Returns
+    // where the old file was moved to, if it was moved, so a failed replace can put it back.
+    virtual QString BeforeReplace(const QString& path);
 
     // The file type of the documents, for the file choosers.
     QString filterName = QStringLiteral("Albumora Files (*.abm)");
@@ -73,6 +75,9 @@ protected:
     static QString FileTitle(const QString& path);
 
 private:
+    // For a folder that takes no new files: the file is rewritten where it is.
+    bool SaveInPlace(const QString& path, const QByteArray& target, const std::string& bytes);
+
     QString path_;
     QString title_;
     bool modified_ = false;

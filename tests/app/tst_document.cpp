@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixture;
@@ -134,6 +135,7 @@ private slots:
         QTest::newRow("bak in any case") << "/a/Trip.bAk" << "";
         QTest::newRow("short") << "abc" << "";
         QTest::newRow("four") << "abcd" << ".BAK";
+        QTest::newRow("short name in a folder") << "/home/u/Albums/ab" << "";
     }
     void backupNames() {
         QFETCH(QString, path);
@@ -180,6 +182,62 @@ private slots:
         QCOMPARE(FileBytes(again), OutlineBytes());
         QVERIFY(app->OpenDocumentFile(good));
         QCOMPARE(Tree().GetCount(), size_t(2));
+    }
+
+    void aTickDuringTheFormatMessageSavesNothing() {
+        // The previous document must survive a timer tick while the open error shows.
+        const QString previous = path("Previous.abm");
+        AddItem("precious", "do not lose me");
+        QVERIFY(doc()->DoSave(previous));
+        const QByteArray kept = FileBytes(previous);
+        const QString broken = path("Broken.abm");
+        WriteFile(broken, QByteArray::fromHex("0200000001000000036162"));
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        ModalDriver::Answer([&](QWidget* m) {
+            app->Frame()->OnTimer();
+            doc()->AutoSaveTick();
+            PressMessageBoxButton(m, ids::IDOK);
+        });
+        QVERIFY(!app->OpenDocumentFile(broken));
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Unexpected file format.")});
+        QCOMPARE(FileBytes(previous), kept);
+    }
+
+    void aPictureIsNotAnAlbum() {
+        // A JPEG starts with FF D8 FF E0: a negative item count.
+        const QString photo = path("photo.jpg");
+        const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
+        WriteFile(photo, jpeg);
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!app->OpenDocumentFile(photo));
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Unexpected file format.")});
+        QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
+        QCOMPARE(FileBytes(photo), jpeg);
+    }
+
+    void onlyPlainFilesOpen() {
+        const QString fifo = path("pipe.abm");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!app->OpenDocumentFile(fifo));  // refused at once, not waited for
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Failed to open document.")});
+    }
+
+    void savingThroughALinkWritesTheFileItNames() {
+        QTemporaryDir own;
+        QDir(own.path()).mkdir("data");
+        const QString real = own.filePath("data/Trip.abm");
+        const QString link = own.filePath("Trip.abm");
+        AddItem("one");
+        QVERIFY(doc()->DoSave(real));
+        const QByteArray first = FileBytes(real);
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(app->OpenDocumentFile(link));
+        AddItem("two");
+        QVERIFY(doc()->DoSave(link));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(FileBytes(real), OutlineBytes());
+        QCOMPARE(FileBytes(own.filePath("data/Trip.BAK")), first);
     }
 
     void aMissingFileLeavesTheDocumentAlone() {

@@ -223,15 +223,22 @@ private slots:
         }
     }
 
-    void noCountReadsNothing_data() {
-        QTest::addColumn<int>("count");
-        QTest::newRow("zero") << 0;
-        QTest::newRow("negative") << -5;
-    }
     void noCountReadsNothing() {
-        QFETCH(int, count);
         OutlineTree tree;
-        QCOMPARE(Read(tree, File(count, {{1, "a"}, {1, "b"}}) + "trailing"), OutlineReadResult::Ok);
+        QCOMPARE(Read(tree, File(0, {{1, "a"}, {1, "b"}}) + "trailing"), OutlineReadResult::Ok);
+        QCOMPARE(tree.GetCount(), std::size_t(0));
+    }
+
+    // Saving such a file would overwrite something that is not an album.
+    void aNegativeCountIsNotAnOutline_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("-5") << QByteArray::fromStdString(File(-5, {{1, "a"}}));
+        QTest::newRow("a JPEG") << QByteArray::fromHex("ffd8ffe000104a4649460001");
+    }
+    void aNegativeCountIsNotAnOutline() {
+        QFETCH(QByteArray, bytes);
+        OutlineTree tree;
+        QCOMPARE(Read(tree, bytes.toStdString()), OutlineReadResult::FormatError);
         QCOMPARE(tree.GetCount(), std::size_t(0));
     }
 
