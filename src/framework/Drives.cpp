@@ -187,7 +187,11 @@ std::string DriveTable::ToHostPath(std::string_view location) const {
     auto it = drives_.find(upperLetter(location[0]));
     if (it == drives_.end())
         return {};
+    // A NUL would cut the path short where the file is opened: some other file.
+    if (location.find('\0') != std::string_view::npos)
+        return {};
     std::string out = it->second == "/" ? std::string() : it->second;
+    const std::size_t root = out.size();
     std::string_view rest = location.substr(2);
     std::size_t i = 0;
     while (i < rest.size()) {
@@ -196,9 +200,15 @@ std::string DriveTable::ToHostPath(std::string_view location) const {
         std::size_t end = rest.find_first_of("\\/", i);
         if (end == std::string_view::npos)
             end = rest.size();
-        if (end > i) {
+        const std::string_view part = rest.substr(i, end - i);
+        if (part == "..") {
+            // ".." stops at the drive's own folder, as it does at a drive's root.
+            const std::size_t slash = out.rfind('/');
+            if (slash != std::string::npos && slash >= root)
+                out.resize(slash);
+        } else if (!part.empty() && part != ".") {
             out += '/';
-            out += rest.substr(i, end - i);
+            out += part;
         }
         i = end;
     }

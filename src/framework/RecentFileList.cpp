@@ -3,6 +3,7 @@
 #include "CommandBars.h"
 #include "ProfileStore.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,8 @@ RecentFileList::RecentFileList(int size, int maxDisplayLength, QString section, 
       firstCommand_(firstCommand) {}
 
 int RecentFileList::Count() const {
-    return static_cast<int>(paths_.size());
+    return static_cast<int>(std::count_if(paths_.begin(), paths_.end(),
+                                          [](const QString& p) { return !p.isEmpty(); }));
 }
 
 QString RecentFileList::Path(int index) const {
@@ -94,10 +96,12 @@ void RecentFileList::ReadList() {
     const QByteArray section = section_.toUtf8();
     for (int i = 1; i <= size_; ++i) {
         const QByteArray name = entryFormat_.arg(i).toUtf8();
-        const std::string value = GetProfileString(section.constData(), name.constData(), {});
-        if (!value.empty())
-            paths_.append(QString::fromStdString(value));
+        // A missing value is an empty entry: the others keep their places.
+        paths_.append(QString::fromStdString(
+            GetProfileString(section.constData(), name.constData(), {})));
     }
+    while (!paths_.isEmpty() && paths_.last().isEmpty())
+        paths_.removeLast();
 }
 
 void RecentFileList::WriteList() const {
@@ -151,7 +155,7 @@ void RecentFileList::UpdateMenu(QMenu* menu, CommandRouter* router, const QStrin
             break;
         }
     }
-    if (paths_.isEmpty()) {
+    if (Count() == 0) {
         QAction* placeholder = router->CreateCommandAction(firstCommand_, placeholderText_, menu);
         placeholder->setProperty("grayed", true);
         placeholder->setEnabled(false);
@@ -159,6 +163,8 @@ void RecentFileList::UpdateMenu(QMenu* menu, CommandRouter* router, const QStrin
         return;
     }
     for (int i = 0; i < paths_.size(); ++i) {
+        if (paths_.at(i).isEmpty())
+            continue;
         QString name = DisplayName(i, currentFolder);
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const int number = i + 1;

@@ -56,6 +56,14 @@ private slots:
                                     << "/etc/x";
         QTest::newRow("root drive alone") << "Z:\\"
                                           << "/";
+        QTest::newRow("dot dot inside the drive") << "C:\\Pictures\\..\\A.jpg"
+                                                  << "/home/u/A.jpg";
+        QTest::newRow("dot dot stops at the drive") << "C:\\..\\..\\etc\\passwd"
+                                                    << "/home/u/etc/passwd";
+        QTest::newRow("dot dot at the root") << "Z:\\..\\etc"
+                                             << "/etc";
+        QTest::newRow("single dots") << "C:\\.\\Pictures\\.\\A.jpg"
+                                     << "/home/u/Pictures/A.jpg";
         QTest::newRow("unknown letter") << "Q:\\A.jpg"
                                         << "";
         QTest::newRow("no drive form") << "Pictures\\A.jpg"
@@ -147,6 +155,7 @@ private slots:
                                                       {'Z', "/srv"}};
         QCOMPARE(t.Drives(), expected);
         QCOMPARE(t.ToHostPath("C:\\A.jpg"), std::string());
+        QCOMPARE(sampleTable().ToHostPath(std::string("C:\\a\0b.jpg", 11)), std::string());
         QCOMPARE(t.ToHostPath("E:\\2001\\A.jpg"), std::string("/mnt/photos/2001/A.jpg"));
         QCOMPARE(t.ToLocation("/home/u/A.jpg"), std::string()); // outside every drive
     }

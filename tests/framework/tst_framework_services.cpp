@@ -273,6 +273,20 @@ private slots:
         QCOMPARE(again.Paths(), list.Paths());
     }
 
+    void aMissingEntryKeepsTheOthersInPlace() {
+        const char* section = "Recent File List";
+        WriteProfileString(section, nullptr, nullptr);
+        WriteProfileString(section, "File2", "/a/second.abm");
+        RecentFileList list(4);
+        list.ReadList();
+        QCOMPARE(list.Path(0), QString());
+        QCOMPARE(list.Path(1), QStringLiteral("/a/second.abm"));
+        QCOMPARE(list.Count(), 1);
+        list.WriteList();
+        QCOMPARE(GetProfileString(section, "File1", "none"), std::string("none"));
+        QCOMPARE(GetProfileString(section, "File2", ""), std::string("/a/second.abm"));
+    }
+
     void recentEntriesReplaceThePlaceholder() {
         CommandRouter router;
         QMenu menu;
