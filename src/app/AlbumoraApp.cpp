@@ -195,7 +195,10 @@ void CAlbumoraApp::OnFileOpen() {
     const QString filter = doc_->filterName + QLatin1String("|*") + doc_->defaultExtension +
                            QLatin1Char('|') + LoadResString(IDS_ALL_FILES) +
                            QLatin1String("|*.*||");
-    FileChoice choice = ChooseOpenFile(AfxGetMainWnd(), LoadResString(IDS_OPEN), QString(), filter);
+    const QString folder = doc_->GetPathName().isEmpty()
+                               ? QString()
+                               : QFileInfo(doc_->GetPathName()).absolutePath();
+    FileChoice choice = ChooseOpenFile(AfxGetMainWnd(), LoadResString(IDS_OPEN), folder, filter);
     if (choice.paths.isEmpty())
         return;
     OpenDocumentFile(choice.paths.first());
@@ -208,9 +211,11 @@ bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
     path = QFileInfo(path).absoluteFilePath();
     if (!doc_->GetPathName().isEmpty() && path == doc_->GetPathName())
         return true;
+    openFailed_ = false;
     if (!doc_->SaveModified())
         return false;
     if (!doc_->OnOpenDocument(path)) {
+        openFailed_ = true;
         if (frame_)
             frame_->InitialUpdate();
         return false;
@@ -228,7 +233,8 @@ void CAlbumoraApp::OnOpenRecentFile(int id) {
     if (i < 0 || i >= recent_->Size())
         return;
     const QString path = recent_->Path(i);
-    if (!path.isEmpty() && !OpenDocumentFile(path) && !QFileInfo::exists(path))
+    // An entry that does not open leaves the list; one whose opening the user cancelled stays.
+    if (!path.isEmpty() && !OpenDocumentFile(path) && openFailed_ && recent_->Path(i) == path)
         recent_->Remove(i);
     if (frame_)
         frame_->RecentFilesChanged();

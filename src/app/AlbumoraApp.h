@@ -57,4 +57,5 @@ private:
     std::unique_ptr<CAlbumoraDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
     QTimer idle_;
+    bool openFailed_ = false;  // the last open reached the file and failed
 };

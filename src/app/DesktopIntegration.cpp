@@ -41,13 +41,19 @@ QByteArray PngBytes(const QString& resource, int size) {
     return bytes;
 }
 
-// Quotes an argument for the Exec key of a desktop entry.
+// Quotes an argument for the Exec key of a desktop entry: the quoting rule escapes \ " ` $
+// with a backslash, "%" is doubled, and then the string rule doubles every backslash again.
 QString DesktopQuote(const QString& s) {
-    QString q = s;
+    QString q;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('$'))
+            q += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            q += QLatin1Char('%');
+        q += c;
+    }
     q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    q.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    q.replace(QLatin1Char('`'), QLatin1String("\\`"));
-    q.replace(QLatin1Char('$'), QLatin1String("\\$"));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 

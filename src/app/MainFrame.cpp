@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
@@ -164,7 +165,9 @@ void CMainFrame::SetMessagePaneText(const QString& text) {
 
 void CMainFrame::RecentFilesChanged() {
     if (app_ && app_->RecentFiles())
-        app_->RecentFiles()->UpdateMenu(PopupAt(qobject_cast<QMenuBar*>(menuBar()), 0), router_);
+        app_->RecentFiles()->UpdateMenu(
+            PopupAt(qobject_cast<QMenuBar*>(menuBar()), 0), router_,
+            doc_->GetPathName().isEmpty() ? QString() : QFileInfo(doc_->GetPathName()).absolutePath());
 }
 
 void CMainFrame::OnTimer() {

@@ -82,6 +82,8 @@ void CPaneSplitter::StartTracking() {
         h->setBackgroundRole(QPalette::Highlight);
         QCursor::setPos(h->mapToGlobal(h->rect().center()));
     }
+    setMouseTracking(true);
+    grabMouse(Qt::SplitHCursor);
     qApp->installEventFilter(this);
 }
 
@@ -90,28 +92,45 @@ void CPaneSplitter::StopTracking(bool keep) {
         return;
     tracking_ = false;
     qApp->removeEventFilter(this);
+    releaseMouse();
+    setMouseTracking(false);
     if (QSplitterHandle* h = handle(1))
         h->setBackgroundRole(QPalette::Window);
     if (!keep)
         setSizes(savedSizes_);
 }
 
+void CPaneSplitter::MoveDividerTo(int left) {
+    QList<int> s = sizes();
+    const int total = s.value(0) + s.value(1);
+    left = qBound(0, left, total);
+    setSizes({left, total - left});
+    if (QSplitterHandle* h = handle(1))
+        QCursor::setPos(h->mapToGlobal(h->rect().center()));
+}
+
 bool CPaneSplitter::eventFilter(QObject* watched, QEvent* event) {
     if (!tracking_)
         return QSplitter::eventFilter(watched, event);
+    // Another window coming forward (a dialog, another program) ends the move, as Escape would.
+    if (event->type() == QEvent::WindowDeactivate && watched == window()) {
+        StopTracking(false);
+        return false;
+    }
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != window())
+        return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         const int step = (k->modifiers() & Qt::ControlModifier) ? 1 : 8;
-        QList<int> s = sizes();
-        int total = s.value(0) + s.value(1);
         switch (k->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Right: {
-            int left = qBound(0, s.value(0) + (k->key() == Qt::Key_Left ? -step : step), total);
-            setSizes({left, total - left});
+            MoveDividerTo(sizes().value(0) - step);
             return true;
-        }
+        case Qt::Key_Right:
+            MoveDividerTo(sizes().value(0) + step);
+            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             StopTracking(true);
@@ -120,7 +139,7 @@ bool CPaneSplitter::eventFilter(QObject* watched, QEvent* event) {
             StopTracking(false);
             return true;
         default:
-            return true;  // other keys are swallowed while tracking
+            return true;  // other keys are swallowed while the divider moves
         }
     }
     case QEvent::ShortcutOverride:
@@ -128,9 +147,18 @@ bool CPaneSplitter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::KeyRelease:
         return true;
+    case QEvent::MouseMove: {
+        // The divider follows the pointer.
+        const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        QList<int> s = sizes();
+        const int total = s.value(0) + s.value(1);
+        const int left = qBound(0, at.x() - handleWidth() / 2, total);
+        setSizes({left, total - left});
+        return true;
+    }
     case QEvent::MouseButtonPress:
         StopTracking(true);
-        return false;
+        return true;
     default:
         return false;
     }

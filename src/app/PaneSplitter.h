@@ -37,6 +37,7 @@ protected:
 private:
     void FocusChanged(QWidget* old, QWidget* now);
     void StopTracking(bool keep);
+    void MoveDividerTo(int left);
     int ColumnOf(const QWidget* w) const;
 
     QList<QWidget*> panes_;

@@ -158,6 +158,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // keeps it
         QVERIFY(!splitter()->IsTracking());
         QCOMPARE(splitter()->sizes()[0], before[0] - 8);
+
+        // Another window coming forward ends the move and puts the divider back.
+        const QList<int> kept = splitter()->sizes();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QEvent away(QEvent::WindowDeactivate);
+        QApplication::sendEvent(frame(), &away);
+        QVERIFY(!splitter()->IsTracking());
+        QCOMPARE(splitter()->sizes(), kept);
     }
 
     void helpAndTheWebSite_data() {
