@@ -3,6 +3,7 @@
 #include "Archive.h"
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -53,43 +54,102 @@ private:
     std::unordered_map<std::int64_t, HTREEITEM> sparse_;
 };
 
-void WriteEntry(ArchiveWriter& ar, std::int32_t level, const std::string& title,
-                const CItemData* record) {
-    static const std::string none;
-    const std::string& caption = record ? record->caption : none;
-    const std::string& location = record ? record->location : none;
-    // An ordinary entry is assembled here and handed over in one piece.
-    char entry[512];
-    if (title.size() + caption.size() + location.size() <= sizeof entry - 4 - 3 * 7 - 12) {
-        char* p = entry;
-        p += ArchiveWriter::EncodeInt32(level, p);
-        for (const std::string* text : {&title, &caption, &location}) {
-            p += ArchiveWriter::EncodeLength(text->size(), p);
-            std::memcpy(p, text->data(), text->size());
-            p += text->size();
-        }
-        std::memset(p, 0, 12);
-        p += 12;
-        ar.WriteBytes(std::string_view(entry, std::size_t(p - entry)));
-        return;
-    }
-    ar.WriteInt32(level);
-    ar.WriteString(title);
-    ar.WriteString(caption);
-    ar.WriteString(location);
-    ar.WriteInt32(0);
-    ar.WriteInt32(0);
-    ar.WriteInt32(0);
+// A text in the file: its length prefix, then its bytes.
+std::size_t TextSize(std::size_t length) {
+    return (length < 255 ? 1 : length < 0xFFFE ? 3 : 7) + length;
 }
+
+// Entries are assembled in place in a block of their own and handed to the archive a block at
+// a time, so that an entry costs one size check and its copies, not a call per field.
+class EntryWriter {
+public:
+    explicit EntryWriter(ArchiveWriter& ar) : ar_(ar) {}
+    ~EntryWriter() { Flush(); }
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
+
+    void Write(std::int32_t level, const std::string& title, const CItemData* record) {
+        static const std::string none;
+        const std::string& caption = record ? record->caption : none;
+        const std::string& location = record ? record->location : none;
+        // Level, three prefixes of at most 7 bytes, the texts, three reserved words.
+        std::size_t most = 4 + 3 * 7 + title.size() + caption.size() + location.size() + 12;
+        if (most > sizeof block_ - used_) {
+            Flush();
+            if (most > sizeof block_) {
+                WriteLarge(level, title, caption, location);
+                return;
+            }
+        }
+        char* p = block_ + used_;
+        p += ArchiveWriter::EncodeInt32(level, p);
+        p = Text(p, title);
+        p = Text(p, caption);
+        p = Text(p, location);
+        std::memset(p, 0, 12);
+        used_ = std::size_t(p + 12 - block_);
+    }
+
+    void Flush() {
+        if (used_ != 0)
+            ar_.WriteBytes(std::string_view(block_, used_));
+        used_ = 0;
+    }
+
+private:
+    static char* Text(char* p, const std::string& text) {
+        p += ArchiveWriter::EncodeLength(text.size(), p); // below 4 GiB here: fits a block
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+
+    // An entry larger than a block goes field by field; the archive refuses a text no prefix
+    // can say.
+    void WriteLarge(std::int32_t level, const std::string& title, const std::string& caption,
+                    const std::string& location) {
+        ar_.WriteInt32(level);
+        ar_.WriteString(title);
+        ar_.WriteString(caption);
+        ar_.WriteString(location);
+        ar_.WriteInt32(0);
+        ar_.WriteInt32(0);
+        ar_.WriteInt32(0);
+    }
+
+    ArchiveWriter& ar_;
+    std::size_t used_ = 0;
+    char block_[64 * 1024];
+};
 
 } // namespace
 
+struct OutlineReaderAccess {
+    static HTREEITEM Append(OutlineTree& tree, std::string& title, HTREEITEM parent,
+                            std::string& caption, std::string& location) {
+        return tree.AppendItemWithTexts(std::move(title), parent, caption, location);
+    }
+};
+
 void WriteOutline(const OutlineTree& tree, ArchiveWriter& ar) {
-    ar.WriteInt32(std::int32_t(tree.GetCount()));
-    tree.ForEachPreOrder(
-        [&ar](HTREEITEM, int level, const std::string& title, const CItemData* record) {
-            WriteEntry(ar, std::int32_t(level), title, record);
+    // Into memory with no room made yet (saving a document): count the bytes first, so that the
+    // string is allocated once instead of growing, and copied, a dozen times.
+    if (!ar.HasRoom(4 + tree.GetCount() * kSmallestEntry)) {
+        std::size_t bytes = 4;
+        tree.ForEachPreOrder([&bytes](HTREEITEM, int, const std::string& title,
+                                      const CItemData* record) {
+            bytes += 4 + TextSize(title.size()) + 12;
+            bytes +=
+                record ? TextSize(record->caption.size()) + TextSize(record->location.size()) : 2;
         });
+        ar.Reserve(bytes);
+    }
+    ar.WriteInt32(std::int32_t(tree.GetCount()));
+    auto entries = std::make_unique<EntryWriter>(ar);
+    tree.ForEachPreOrder(
+        [&entries](HTREEITEM, int level, const std::string& title, const CItemData* record) {
+            entries->Write(std::int32_t(level), title, record);
+        });
+    entries->Flush();
 }
 
 OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
@@ -123,12 +183,10 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
         // The parent is the latest item of the level above; with none, the top level. Every
         // item goes last under its parent, which is where "after the previous item" lands too.
         HTREEITEM parent = level == 1 ? TVI_NONE : levels.Get(std::int64_t(level) - 1);
-        HTREEITEM item = tree.InsertItem(std::move(title), parent, TVI_LAST);
+        HTREEITEM item = OutlineReaderAccess::Append(tree, title, parent, caption, location);
         levels.Set(level, item, std::size_t(i));
         if (item == TVI_NONE)
             continue; // could not be inserted: skipped, with no record
-        tree.SetItemData(item,
-                         std::make_unique<CItemData>(std::move(caption), std::move(location)));
         if (first == TVI_NONE)
             first = item;
         title.clear();

@@ -2,99 +2,126 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
-// Layout. Nodes live in chunks and are named inside the tree by a 32-bit node index, so that a
-// node costs little beyond its label and record. A paged table turns a handle into a node index;
-// a page is released once every handle in it is gone. A parent's children are a vector of
-// handles with a cached row in each child; rows behind a middle insert or removal are renumbered
-// on the next question, so positions are constant time amortised.
+// Layout. Each item is one node, and the node holds the item's record in place: a record costs
+// no allocation of its own, and an item is read or written from one place. Nodes live in chunks
+// that never move, so a record pointer stays good while its item lives. Inside the tree nodes
+// name each other by 32-bit node index (parent, children); handles appear only at the surface,
+// through a paged table from handle to node index, whose page is released once every handle in
+// it is gone. A parent's children are an array of node indices with a cached row in each child;
+// rows behind a middle insert or removal are renumbered on the next question, so positions are
+// constant time amortised.
 
 namespace {
 
 constexpr unsigned kHandlePageBits = 10;
 constexpr std::uint32_t kHandlePageSize = 1u << kHandlePageBits;
-constexpr unsigned kNodeChunkBits = 12;
+// 512 nodes, 72 KiB: below malloc's mapping threshold, so chunks come from the ordinary heap and
+// are reused like the texts when one document is closed and the next read, rather than mapped
+// fresh (and every page faulted in again) each time.
+constexpr unsigned kNodeChunkBits = 9;
 constexpr std::uint32_t kNodeChunkSize = 1u << kNodeChunkBits;
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 // Handles stop below the special insert positions, so no item is ever named like them.
 constexpr HTREEITEM kLastHandle = TVI_FIRST - 1;
+// Rows are kept in 30 bits. An outline this large would need well over 100 GB anyway.
+constexpr std::size_t kMostItems = (std::size_t(1) << 30) - 1;
 
 const std::string kEmptyText;
 
+// Gives a text's heap block back (clear() would keep it).
+void Release(std::string& s) {
+    std::string().swap(s);
+}
+
 struct Node {
+    CItemData record; // the item's record; all empty while it has none
     std::string label;
-    CItemData* record = nullptr;
-    HTREEITEM parent = TVI_NONE;   // while free: the next free node index
-    std::uint32_t kids = kNoIndex; // children block, or none
-    std::uint32_t row : 31 = 0;
+    std::uint32_t parent = kNoIndex; // node index, kNoIndex at the top; free: the next free node
+    std::uint32_t kids = kNoIndex;   // children block, or none
+    std::uint32_t row : 30 = 0;
+    std::uint32_t hasRecord : 1 = 0;
     std::uint32_t expanded : 1 = 0;
     HTREEITEM handle = TVI_NONE;
 };
+static_assert(sizeof(Node) == sizeof(CItemData) + sizeof(std::string) + 16, "no padding");
 
-// The children of one parent: up to four handles in place, more in an array of their own. Most
-// parents have few children, and a block in place costs neither an allocation nor a cache miss.
-class Handles {
+// The children of one parent as node indices: up to four in place, more in an array of their
+// own. Most parents have few children, and a block in place costs neither an allocation nor a
+// cache miss. The array's capacity shares the place of the in-place indices, so a block is 24
+// bytes; whether the array is in use follows from the size alone.
+class Kids {
 public:
     static constexpr std::uint32_t kInPlace = 4;
-    Handles() {}
-    ~Handles() { Release(); }
-    Handles(const Handles&) = delete;
-    Handles& operator=(const Handles&) = delete;
+    Kids() {}
+    ~Kids() { Release(); }
+    Kids(const Kids&) = delete;
+    Kids& operator=(const Kids&) = delete;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const HTREEITEM* data() const { return capacity_ > kInPlace ? heap_ : inPlace_; }
-    HTREEITEM* data() { return capacity_ > kInPlace ? heap_ : inPlace_; }
-    HTREEITEM operator[](std::size_t i) const { return data()[i]; }
-    HTREEITEM front() const { return data()[0]; }
-    HTREEITEM back() const { return data()[size_ - 1]; }
+    const std::uint32_t* data() const { return size_ > kInPlace ? heap_.items : inPlace_; }
+    std::uint32_t* data() { return size_ > kInPlace ? heap_.items : inPlace_; }
+    std::uint32_t operator[](std::size_t i) const { return data()[i]; }
+    std::uint32_t front() const { return data()[0]; }
+    std::uint32_t back() const { return data()[size_ - 1]; }
 
-    void push_back(HTREEITEM h) {
-        if (size_ == capacity_)
-            Grow();
-        data()[size_++] = h;
-    }
-    void insert(std::size_t at, HTREEITEM h) {
-        if (size_ == capacity_)
-            Grow();
-        HTREEITEM* p = data();
-        std::memmove(p + at + 1, p + at, (size_ - at) * sizeof(HTREEITEM));
-        p[at] = h;
+    void insert(std::size_t at, std::uint32_t index) {
+        std::uint32_t* p;
+        if (size_ < kInPlace) {
+            p = inPlace_;
+        } else if (size_ == kInPlace) {
+            p = new std::uint32_t[8];
+            std::memcpy(p, inPlace_, sizeof inPlace_);
+            heap_.items = p;
+            heap_.capacity = 8;
+        } else {
+            p = heap_.items;
+            if (size_ == heap_.capacity) {
+                std::uint32_t capacity = heap_.capacity + heap_.capacity / 2;
+                std::uint32_t* bigger = new std::uint32_t[capacity];
+                std::memcpy(bigger, p, size_ * sizeof *p);
+                delete[] p;
+                p = heap_.items = bigger;
+                heap_.capacity = capacity;
+            }
+        }
+        std::memmove(p + at + 1, p + at, (size_ - at) * sizeof *p);
+        p[at] = index;
         ++size_;
     }
+    void push_back(std::uint32_t index) { insert(size_, index); }
     void erase(std::size_t at) {
-        HTREEITEM* p = data();
-        std::memmove(p + at, p + at + 1, (size_ - at - 1) * sizeof(HTREEITEM));
-        --size_;
+        std::uint32_t* p = data();
+        std::memmove(p + at, p + at + 1, (size_ - at - 1) * sizeof *p);
+        if (--size_ == kInPlace) {
+            std::uint32_t last[kInPlace];
+            std::memcpy(last, p, sizeof last);
+            delete[] p;
+            std::memcpy(inPlace_, last, sizeof last);
+        }
     }
     void Release() {
-        if (capacity_ > kInPlace)
-            delete[] heap_;
-        capacity_ = kInPlace;
+        if (size_ > kInPlace)
+            delete[] heap_.items;
         size_ = 0;
     }
 
     std::uint32_t cleanRows = 0; // rows below this index are known to be right; free: next free
 
 private:
-    void Grow() {
-        std::uint32_t capacity = std::max<std::uint32_t>(8, capacity_ + capacity_ / 2);
-        HTREEITEM* bigger = new HTREEITEM[capacity];
-        std::memcpy(bigger, data(), size_ * sizeof(HTREEITEM));
-        if (capacity_ > kInPlace)
-            delete[] heap_;
-        heap_ = bigger;
-        capacity_ = capacity;
-    }
     union {
-        HTREEITEM inPlace_[kInPlace];
-        HTREEITEM* heap_;
+        std::uint32_t inPlace_[kInPlace];
+        struct {
+            std::uint32_t* items;
+            std::uint32_t capacity;
+        } heap_;
     };
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = kInPlace;
 };
-using Kids = Handles;
 constexpr unsigned kKidsChunkBits = 10;
 constexpr std::uint32_t kKidsChunkSize = 1u << kKidsChunkBits;
 
@@ -105,9 +132,17 @@ struct HandlePage {
 
 } // namespace
 
+// Raw room for a chunk of nodes. A node is built when it is first handed out, so memory is
+// touched once, by the insert that fills it, and a chunk never needs more than it has used.
+struct NodeChunk {
+    alignas(Node) unsigned char bytes[sizeof(Node) * kNodeChunkSize];
+    void* place(std::uint32_t i) { return bytes + sizeof(Node) * i; }
+    Node* at(std::uint32_t i) { return std::launder(static_cast<Node*>(place(i))); }
+};
+
 struct OutlineTree::Impl {
-    std::vector<std::unique_ptr<Node[]>> chunks;
-    std::uint32_t nodeCapacity = 0;
+    std::vector<std::unique_ptr<NodeChunk>> chunks;
+    std::uint32_t nodeCapacity = 0; // nodes built so far, in use or free
     std::uint32_t freeNode = kNoIndex;
 
     std::vector<std::unique_ptr<HandlePage>> pages; // by handle >> kHandlePageBits
@@ -124,22 +159,38 @@ struct OutlineTree::Impl {
     OutlineObserver* observer = nullptr;
     int bulkDepth = 0;
     HTREEITEM selectedBeforeBulk = TVI_NONE;
-    std::vector<HTREEITEM> work; // branch being destroyed
+    std::vector<std::uint32_t> work; // branch being destroyed
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { DestroyNodes(); }
 
     OutlineObserver* Told() const { return bulkDepth == 0 ? observer : nullptr; }
 
     Node& NodeAt(std::uint32_t index) const {
-        return chunks[index >> kNodeChunkBits][index & (kNodeChunkSize - 1)];
+        return *chunks[index >> kNodeChunkBits]->at(index & (kNodeChunkSize - 1));
     }
 
-    Node* Find(HTREEITEM h) const {
+    // Ends every node built so far (their texts go with them) and the chunks under them.
+    void DestroyNodes() {
+        for (std::uint32_t i = 0; i < nodeCapacity; ++i)
+            std::destroy_at(&NodeAt(i));
+        chunks.clear();
+        nodeCapacity = 0;
+        freeNode = kNoIndex;
+    }
+    HTREEITEM HandleAt(std::uint32_t index) const { return NodeAt(index).handle; }
+
+    std::uint32_t IndexOf(HTREEITEM h) const {
         if (h == TVI_NONE || h >= nextHandle)
-            return nullptr;
+            return kNoIndex;
         const auto& page = pages[h >> kHandlePageBits];
-        if (!page)
-            return nullptr;
-        std::uint32_t slot = page->node[h & (kHandlePageSize - 1)];
-        return slot ? &NodeAt(slot - 1) : nullptr;
+        return page ? page->node[h & (kHandlePageSize - 1)] - 1 : kNoIndex;
+    }
+    Node* Find(HTREEITEM h) const {
+        std::uint32_t index = IndexOf(h);
+        return index == kNoIndex ? nullptr : &NodeAt(index);
     }
 
     Kids& KidsAt(std::uint32_t index) const {
@@ -159,38 +210,47 @@ struct OutlineTree::Impl {
         return k ? k : &none;
     }
 
-    int RowOf(Kids& k, Node& n) const {
+    Kids& SiblingsOf(const Node& n) {
+        return n.parent == kNoIndex ? top : KidsAt(NodeAt(n.parent).kids);
+    }
+
+    int RowOf(Kids& k, const Node& n) const {
         if (n.row < k.cleanRows)
             return int(n.row);
+        const std::uint32_t* items = k.data();
         for (std::uint32_t i = k.cleanRows; i < k.size(); ++i)
-            Find(k[i])->row = i;
+            NodeAt(items[i]).row = i;
         k.cleanRows = std::uint32_t(k.size());
         return int(n.row);
     }
 
-    Kids& SiblingsOf(const Node& n) {
-        if (n.parent == TVI_NONE)
-            return top;
-        return KidsAt(Find(n.parent)->kids);
+    static CItemData* RecordOf(Node& n) { return n.hasRecord ? &n.record : nullptr; }
+
+    static void ClearRecord(Node& n) {
+        Release(n.record.title);
+        Release(n.record.caption);
+        Release(n.record.location);
+        n.hasRecord = 0;
     }
 
     std::uint32_t NewNodeIndex() {
         if (freeNode != kNoIndex) {
             std::uint32_t index = freeNode;
             freeNode = NodeAt(index).parent;
-            NodeAt(index).parent = TVI_NONE;
+            NodeAt(index).parent = kNoIndex;
             return index;
         }
-        if (nodeCapacity >> kNodeChunkBits >= chunks.size()) {
-            chunks.emplace_back(new Node[kNodeChunkSize]);
-        }
+        if (nodeCapacity >> kNodeChunkBits >= chunks.size())
+            chunks.push_back(std::make_unique_for_overwrite<NodeChunk>());
+        ::new (chunks[nodeCapacity >> kNodeChunkBits]->place(nodeCapacity & (kNodeChunkSize - 1)))
+            Node;
         return nodeCapacity++;
     }
 
     void FreeNode(std::uint32_t index) {
         Node& n = NodeAt(index);
-        std::string().swap(n.label);
-        n.record = nullptr;
+        Release(n.label);
+        ClearRecord(n);
         n.kids = kNoIndex;
         n.row = 0;
         n.expanded = 0;
@@ -226,45 +286,39 @@ struct OutlineTree::Impl {
             page.reset();
     }
 
-    // Frees a detached branch: one notice per item, then its record. No recursion: the
-    // children vectors serve as the work list.
-    void DestroyBranch(HTREEITEM root, bool& selectionLost) {
+    // Frees a detached branch: one notice per item, then its texts. No recursion: the
+    // children arrays serve as the work list.
+    void DestroyBranch(std::uint32_t root, bool& selectionLost) {
         work.assign(1, root);
         while (!work.empty()) {
-            HTREEITEM h = work.back();
+            std::uint32_t index = work.back();
             work.pop_back();
-            Node* n = Find(h);
-            if (Kids* k = KidsOf(*n)) {
+            Node& n = NodeAt(index);
+            if (Kids* k = KidsOf(n)) {
+                const std::uint32_t* items = k->data();
                 for (std::size_t i = k->size(); i-- > 0;)
-                    work.push_back((*k)[i]);
-                FreeKids(n->kids);
+                    work.push_back(items[i]);
+                FreeKids(n.kids);
+                n.kids = kNoIndex;
             }
+            HTREEITEM h = n.handle;
             if (h == selected) {
                 selected = TVI_NONE;
                 selectionLost = true;
             }
-            CItemData* record = n->record;
-            n->record = nullptr;
             if (notice)
-                notice(h, record);
-            delete record;
-            FreeNode(IndexOf(h));
+                notice(h, RecordOf(n));
+            FreeNode(index);
             Unmap(h);
             --count;
         }
-    }
-
-    std::uint32_t IndexOf(HTREEITEM h) const {
-        return pages[h >> kHandlePageBits]->node[h & (kHandlePageSize - 1)] - 1;
     }
 
     // With nothing left, the storage goes back too (closing a large document).
     void ReleaseIfEmpty() {
         if (count != 0)
             return;
-        chunks.clear();
-        nodeCapacity = 0;
-        freeNode = kNoIndex;
+        DestroyNodes();
         kidsChunks.clear();
         kidsCapacity = 0;
         freeKids = kNoIndex;
@@ -278,21 +332,21 @@ struct OutlineTree::Impl {
 
 OutlineTree::OutlineTree() : d(std::make_unique<Impl>()) {}
 
+// The owner is going away too: every item goes without notices.
 OutlineTree::~OutlineTree() {
-    // The owner is going away too: records are freed without telling anyone.
     d->observer = nullptr;
     d->notice = nullptr;
     DeleteAllItems();
 }
 
 HTREEITEM OutlineTree::GetRootItem() const {
-    return d->top.empty() ? TVI_NONE : d->top.front();
+    return d->top.empty() ? TVI_NONE : d->HandleAt(d->top.front());
 }
 
 HTREEITEM OutlineTree::GetChildItem(HTREEITEM item) const {
     const Node* n = d->Find(item);
     const Kids* k = n ? d->KidsOf(*n) : nullptr;
-    return k && !(*k).empty() ? (*k).front() : TVI_NONE;
+    return k && !k->empty() ? d->HandleAt(k->front()) : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetNextSiblingItem(HTREEITEM item) const {
@@ -301,7 +355,7 @@ HTREEITEM OutlineTree::GetNextSiblingItem(HTREEITEM item) const {
         return TVI_NONE;
     Kids& k = d->SiblingsOf(*n);
     std::size_t row = std::size_t(d->RowOf(k, *n)) + 1;
-    return row < k.size() ? k[row] : TVI_NONE;
+    return row < k.size() ? d->HandleAt(k[row]) : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetPrevSiblingItem(HTREEITEM item) const {
@@ -310,29 +364,29 @@ HTREEITEM OutlineTree::GetPrevSiblingItem(HTREEITEM item) const {
         return TVI_NONE;
     Kids& k = d->SiblingsOf(*n);
     int row = d->RowOf(k, *n);
-    return row > 0 ? k[std::size_t(row) - 1] : TVI_NONE;
+    return row > 0 ? d->HandleAt(k[std::size_t(row) - 1]) : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetParentItem(HTREEITEM item) const {
     const Node* n = d->Find(item);
-    return n ? n->parent : TVI_NONE;
+    return n && n->parent != kNoIndex ? d->HandleAt(n->parent) : TVI_NONE;
 }
 
 HTREEITEM OutlineTree::GetLastChildItem(HTREEITEM item) const {
     const Kids* k = d->ChildrenOf(item);
-    return k && !(*k).empty() ? (*k).back() : TVI_NONE;
+    return k && !k->empty() ? d->HandleAt(k->back()) : TVI_NONE;
 }
 
 int OutlineTree::GetChildCount(HTREEITEM parent) const {
     const Kids* k = d->ChildrenOf(parent);
-    return k ? int((*k).size()) : 0;
+    return k ? int(k->size()) : 0;
 }
 
 HTREEITEM OutlineTree::GetChildAt(HTREEITEM parent, int row) const {
     const Kids* k = d->ChildrenOf(parent);
-    if (!k || row < 0 || std::size_t(row) >= (*k).size())
+    if (!k || row < 0 || std::size_t(row) >= k->size())
         return TVI_NONE;
-    return (*k)[std::size_t(row)];
+    return d->HandleAt((*k)[std::size_t(row)]);
 }
 
 int OutlineTree::GetItemRow(HTREEITEM item) const {
@@ -341,7 +395,7 @@ int OutlineTree::GetItemRow(HTREEITEM item) const {
 }
 
 bool OutlineTree::IsValid(HTREEITEM item) const {
-    return d->Find(item) != nullptr;
+    return d->IndexOf(item) != kNoIndex;
 }
 
 std::size_t OutlineTree::GetCount() const {
@@ -349,23 +403,25 @@ std::size_t OutlineTree::GetCount() const {
 }
 
 HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM insertAfter) {
-    Node* parentNode = nullptr;
+    std::uint32_t parentIndex = kNoIndex;
     if (parent != TVI_NONE) {
-        parentNode = d->Find(parent);
-        if (!parentNode)
+        parentIndex = d->IndexOf(parent);
+        if (parentIndex == kNoIndex)
             return TVI_NONE;
     }
-    if (d->nextHandle > kLastHandle || d->count >= 0x7FFFFFFFu)
+    if (d->nextHandle > kLastHandle || d->count >= kMostItems)
         return TVI_NONE;
 
-    std::size_t size =
-        parentNode ? (d->KidsOf(*parentNode) ? d->KidsOf(*parentNode)->size() : 0) : d->top.size();
+    // Nodes and children blocks never move, so these stay good while storage grows below.
+    Node* parentNode = parentIndex != kNoIndex ? &d->NodeAt(parentIndex) : nullptr;
+    const Kids* siblings = parentNode ? d->KidsOf(*parentNode) : &d->top;
+    std::size_t size = siblings ? siblings->size() : 0;
     std::size_t row = size;
     if (insertAfter == TVI_FIRST) {
         row = 0;
     } else if (insertAfter != TVI_LAST && insertAfter != TVI_NONE) {
         Node* after = d->Find(insertAfter);
-        if (after && after->parent == parent)
+        if (after && after->parent == parentIndex)
             row = std::size_t(d->RowOf(d->SiblingsOf(*after), *after)) + 1;
     }
 
@@ -378,38 +434,45 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     if (!page)
         page = std::make_unique<HandlePage>();
     std::uint32_t index = d->NewNodeIndex();
-    // Chunks may have grown; look the parent up again.
-    parentNode = parent != TVI_NONE ? d->Find(parent) : nullptr;
     page->node[h & (kHandlePageSize - 1)] = index + 1;
     ++page->live;
 
     Node& n = d->NodeAt(index);
     n.label = std::move(label);
-    n.parent = parent;
+    n.parent = parentIndex;
     n.handle = h;
     n.row = std::uint32_t(row);
 
     Kids* k = &d->top;
     if (parentNode) {
-        if (parentNode->kids == kNoIndex) {
-            std::uint32_t kids = d->NewKids();
-            parentNode->kids = kids;
-        }
+        if (parentNode->kids == kNoIndex)
+            parentNode->kids = d->NewKids();
         k = &d->KidsAt(parentNode->kids);
     }
-    if (row == (*k).size()) {
-        bool clean = k->cleanRows == (*k).size();
-        (*k).push_back(h);
+    if (row == k->size()) {
+        bool clean = k->cleanRows == k->size();
+        k->push_back(index);
         if (clean)
-            k->cleanRows = std::uint32_t((*k).size());
+            k->cleanRows = std::uint32_t(k->size());
     } else {
-        k->insert(row, h);
+        k->insert(row, index);
         k->cleanRows = std::min(k->cleanRows, std::uint32_t(row));
     }
     ++d->count;
 
     if (OutlineObserver* o = d->Told())
         o->AfterInsert(h);
+    return h;
+}
+
+HTREEITEM OutlineTree::AppendItemWithTexts(std::string label, HTREEITEM parent,
+                                           std::string& caption, std::string& location) {
+    HTREEITEM h = InsertItem(std::move(label), parent, TVI_LAST);
+    if (Node* n = d->Find(h)) {
+        n->record.caption = std::move(caption);
+        n->record.location = std::move(location);
+        n->hasRecord = 1;
+    }
     return h;
 }
 
@@ -428,33 +491,46 @@ void OutlineTree::SetItemText(HTREEITEM item, std::string label) {
 }
 
 CItemData* OutlineTree::GetItemData(HTREEITEM item) const {
-    const Node* n = d->Find(item);
-    return n ? n->record : nullptr;
+    Node* n = d->Find(item);
+    return n ? Impl::RecordOf(*n) : nullptr;
 }
 
 void OutlineTree::SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record) {
     Node* n = d->Find(item);
     if (!n)
         return; // the record is destroyed here, as nobody owns it
-    CItemData* old = n->record;
-    n->record = record.release();
-    if (old != n->record)
-        delete old;
+    if (!record) {
+        Impl::ClearRecord(*n);
+        return;
+    }
+    if (record.get() == &n->record) {
+        record.release(); // the item's own record handed back: it stays as it is
+        n->hasRecord = 1;
+        return;
+    }
+    // The texts move into the item; the given record leaves with the old ones and frees them.
+    n->record.title.swap(record->title);
+    n->record.caption.swap(record->caption);
+    n->record.location.swap(record->location);
+    n->hasRecord = 1;
 }
 
 std::unique_ptr<CItemData> OutlineTree::TakeItemData(HTREEITEM item) {
     Node* n = d->Find(item);
-    if (!n)
+    if (!n || !n->hasRecord)
         return nullptr;
-    std::unique_ptr<CItemData> record(n->record);
-    n->record = nullptr;
+    auto record = std::make_unique<CItemData>();
+    record->title.swap(n->record.title);
+    record->caption.swap(n->record.caption);
+    record->location.swap(n->record.location);
+    n->hasRecord = 0;
     return record;
 }
 
 bool OutlineTree::ItemHasChildren(HTREEITEM item) const {
     const Node* n = d->Find(item);
     const Kids* k = n ? d->KidsOf(*n) : nullptr;
-    return k && !(*k).empty();
+    return k && !k->empty();
 }
 
 bool OutlineTree::IsItemExpanded(HTREEITEM item) const {
@@ -492,26 +568,27 @@ bool OutlineTree::SelectItem(HTREEITEM item) {
 }
 
 bool OutlineTree::DeleteItem(HTREEITEM item) {
-    Node* n = d->Find(item);
-    if (!n)
+    std::uint32_t index = d->IndexOf(item);
+    if (index == kNoIndex)
         return false;
-    HTREEITEM parent = n->parent;
-    Kids& k = d->SiblingsOf(*n);
-    int row = d->RowOf(k, *n);
+    Node& n = d->NodeAt(index);
+    std::uint32_t parentIndex = n.parent;
+    Kids& k = d->SiblingsOf(n);
+    int row = d->RowOf(k, n);
     if (OutlineObserver* o = d->Told())
-        o->BeforeRemove(parent, row);
+        o->BeforeRemove(parentIndex == kNoIndex ? TVI_NONE : d->HandleAt(parentIndex), row);
 
     k.erase(std::size_t(row));
     k.cleanRows = std::min(k.cleanRows, std::uint32_t(row));
-    if (parent != TVI_NONE && k.empty()) {
-        Node* p = d->Find(parent);
-        d->FreeKids(p->kids);
-        p->kids = kNoIndex;
+    if (parentIndex != kNoIndex && k.empty()) {
+        Node& p = d->NodeAt(parentIndex);
+        d->FreeKids(p.kids);
+        p.kids = kNoIndex;
     }
 
     HTREEITEM oldSelected = d->selected;
     bool selectionLost = false;
-    d->DestroyBranch(item, selectionLost);
+    d->DestroyBranch(index, selectionLost);
     d->ReleaseIfEmpty();
 
     if (OutlineObserver* o = d->Told()) {
@@ -529,11 +606,11 @@ void OutlineTree::DeleteAllItems() {
     HTREEITEM oldSelected = d->selected;
     bool selectionLost = false;
     // Detach the whole top level first, so that notices see a consistent (shrinking) tree.
-    std::vector<HTREEITEM> tops(d->top.data(), d->top.data() + d->top.size());
+    std::vector<std::uint32_t> tops(d->top.data(), d->top.data() + d->top.size());
     d->top.Release();
     d->top.cleanRows = 0;
-    for (HTREEITEM h : tops)
-        d->DestroyBranch(h, selectionLost);
+    for (std::uint32_t index : tops)
+        d->DestroyBranch(index, selectionLost);
     d->ReleaseIfEmpty();
     if (o) {
         o->AfterReset();
@@ -569,22 +646,27 @@ void OutlineTree::SetObserver(OutlineObserver* observer) {
 }
 
 void OutlineTree::VisitPreOrder(PreOrderVisit visit, void* context) const {
-    // One frame per level on a heap stack, so depth costs memory, not call stack.
+    // One frame per level on a heap stack, so depth costs memory, not call stack. The visitor
+    // leaves the tree alone, so the children arrays stay where they are during the walk.
     struct Frame {
-        const Kids* kids;
-        std::size_t next;
+        const std::uint32_t* next;
+        const std::uint32_t* end;
     };
-    std::vector<Frame> stack{{&d->top, 0}};
+    std::vector<Frame> stack;
+    stack.reserve(64);
+    stack.push_back({d->top.data(), d->top.data() + d->top.size()});
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next == (*frame.kids).size()) {
+        if (frame.next == frame.end) {
             stack.pop_back();
             continue;
         }
-        HTREEITEM h = (*frame.kids)[frame.next++];
-        const Node* n = d->Find(h);
-        visit(context, h, int(stack.size()), n->label, n->record);
-        if (const Kids* k = d->KidsOf(*n); k && !(*k).empty())
-            stack.push_back({k, 0});
+        std::uint32_t index = *frame.next++;
+        Node& n = d->NodeAt(index);
+        visit(context, n.handle, int(stack.size()), n.label, Impl::RecordOf(n));
+        if (n.kids != kNoIndex) {
+            const Kids& k = d->KidsAt(n.kids);
+            stack.push_back({k.data(), k.data() + k.size()});
+        }
     }
 }

@@ -66,7 +66,9 @@ public:
     const std::string& GetItemText(HTREEITEM item) const;  // empty for an invalid item
     void SetItemText(HTREEITEM item, std::string label);
 
-    // The item owns its record. Take hands it over (the item is left without one).
+    // The item owns its record, kept with the item: the pointer stays good while the item lives
+    // and has a record. Set takes the given record's texts and frees it; Take hands the texts
+    // over in a new record (the item is left without one).
     CItemData* GetItemData(HTREEITEM item) const;
     void SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record);
     std::unique_ptr<CItemData> TakeItemData(HTREEITEM item);
@@ -110,6 +112,11 @@ public:
     void VisitPreOrder(PreOrderVisit visit, void* context) const;
 
 private:
+    // The file reader gives each new item its record's texts directly (no record to hand over).
+    friend struct OutlineReaderAccess;
+    HTREEITEM AppendItemWithTexts(std::string label, HTREEITEM parent, std::string& caption,
+                                  std::string& location);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

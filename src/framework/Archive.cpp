@@ -199,6 +199,15 @@ void ArchiveWriter::WriteBytes(std::string_view bytes) {
         failed_ = true;
 }
 
+void ArchiveWriter::Reserve(std::size_t bytes) {
+    if (out_ && !HasRoom(bytes))
+        out_->reserve(out_->size() + bytes);
+}
+
+bool ArchiveWriter::HasRoom(std::size_t bytes) const {
+    return !out_ || out_->capacity() - out_->size() >= bytes;
+}
+
 bool ArchiveWriter::Flush() {
     Spill();
     return !failed_;

@@ -73,6 +73,11 @@ public:
         EncodeInt32(std::int32_t(std::uint32_t(length)), out + 3);
         return 7;
     }
+    // Makes room in memory for this many bytes more, so that a large write grows the string
+    // once; HasRoom says whether the room is there already. A device writer has its buffer.
+    void Reserve(std::size_t bytes);
+    bool HasRoom(std::size_t bytes) const;
+
     // Writes what is buffered; false when the device refused any byte so far.
     bool Flush();
     bool Failed() const { return failed_; }

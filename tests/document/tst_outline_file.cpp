@@ -262,6 +262,54 @@ private slots:
         QCOMPARE(Hex(tree.GetItemText(tree.GetRootItem())), std::string("6361c3a9"));
     }
 
+    // Entries of every size in one outline, an item without a record among them, written into
+    // memory and through a device: the same bytes as writing each field on its own.
+    void entriesOfEverySizeInOrder() {
+        const std::vector<std::pair<int, std::string>> items{{1, "small"},
+                                                             {2, std::string(70000, 'h')},
+                                                             {2, "after the huge one"},
+                                                             {3, std::string(40000, 'm')},
+                                                             {1, "without a record"},
+                                                             {1, "last"}};
+        OutlineTree tree;
+        std::vector<HTREEITEM> path;
+        std::string expected;
+        {
+            ArchiveWriter ar(expected);
+            ar.WriteInt32(std::int32_t(items.size()));
+            for (const auto& [level, title] : items) {
+                path.resize(std::size_t(level - 1));
+                HTREEITEM h = tree.InsertItem(title, path.empty() ? TVI_NONE : path.back());
+                path.push_back(h);
+                bool record = title != "without a record";
+                if (record)
+                    tree.SetItemData(h, std::make_unique<CItemData>("c." + title, "l." + title));
+                ar.WriteInt32(level);
+                ar.WriteString(title);
+                ar.WriteString(record ? "c." + title : "");
+                ar.WriteString(record ? "l." + title : "");
+                for (int i = 0; i < 3; ++i)
+                    ar.WriteInt32(0);
+            }
+        }
+        QCOMPARE(Write(tree), expected);
+        std::string reserved;
+        reserved.reserve(expected.size());
+        {
+            ArchiveWriter ar(reserved);
+            WriteOutline(tree, ar);
+        }
+        QCOMPARE(reserved, expected);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            ArchiveWriter ar(&buffer);
+            WriteOutline(tree, ar);
+            QVERIFY(ar.Flush());
+        }
+        QCOMPARE(buffer.data().toStdString(), expected);
+    }
+
     void writesThroughDevice() {
         OutlineTree tree;
         Build(tree, "1:a 2:b 3:c 1:d");

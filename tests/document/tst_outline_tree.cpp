@@ -345,6 +345,126 @@ private slots:
         QCOMPARE(tree.GetChildAt(p, -1), TVI_NONE);
     }
 
+    // A record taken from one item and given to another keeps its texts; the first item is left
+    // without one, and each item's notice reports what it holds when it goes.
+    void recordHandedOverKeepsItsTexts() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        HTREEITEM b = tree.InsertItem("b");
+        QVERIFY(!tree.GetItemData(b));
+        std::unique_ptr<CItemData> record = tree.TakeItemData(a);
+        QVERIFY(record);
+        record->location = "C:\\Pictures\\a.jpg";
+        record->title = "kept title";
+        tree.SetItemData(b, std::move(record));
+        QVERIFY(!tree.GetItemData(a));
+        QVERIFY(!tree.TakeItemData(a));
+        const CItemData* moved = tree.GetItemData(b);
+        QVERIFY(moved);
+        QCOMPARE(moved->caption, std::string("caption of a"));
+        QCOMPARE(moved->location, std::string("C:\\Pictures\\a.jpg"));
+        QCOMPARE(moved->title, std::string("kept title"));
+
+        std::map<HTREEITEM, std::string> reported;
+        tree.SetDeletionNotice(
+            [&](HTREEITEM item, CItemData* r) { reported[item] = r ? r->caption : "none"; });
+        tree.DeleteAllItems();
+        QCOMPARE(reported[a], std::string("none"));
+        QCOMPARE(reported[b], std::string("caption of a"));
+    }
+
+    // Setting a record replaces the old one whole; setting none leaves the item without one.
+    void setItemDataReplaces_data() {
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("another record") << true << "second caption that is long enough for a heap";
+        QTest::newRow("no record") << false << "";
+    }
+    void setItemDataReplaces() {
+        QFETCH(bool, second);
+        QFETCH(QString, caption);
+        OutlineTree tree;
+        HTREEITEM a = tree.InsertItem("a");
+        tree.SetItemData(a,
+                         std::make_unique<CItemData>(std::string(100, 'c'), std::string(80, 'l')));
+        tree.SetItemData(a,
+                         second ? std::make_unique<CItemData>(caption.toStdString(), "") : nullptr);
+        const CItemData* r = tree.GetItemData(a);
+        QCOMPARE(r != nullptr, second);
+        if (r) {
+            QCOMPARE(r->caption, caption.toStdString());
+            QVERIFY(r->location.empty());
+        }
+        // An invalid item takes nothing: the record is simply destroyed.
+        HTREEITEM gone = tree.InsertItem("gone");
+        tree.DeleteItem(gone);
+        tree.SetItemData(gone, std::make_unique<CItemData>("x", "y"));
+        QVERIFY(!tree.GetItemData(gone));
+    }
+
+    // The record of an item stays where it is while the item lives, however the tree grows and
+    // shrinks around it; handing an item its own record back changes nothing.
+    void recordStaysWhileItemLives() {
+        OutlineTree tree;
+        HTREEITEM a = Add(tree, "a");
+        CItemData* record = tree.GetItemData(a);
+        record->location = "D:\\beach.jpg";
+        std::vector<HTREEITEM> others;
+        for (int i = 0; i < 20000; ++i)
+            others.push_back(Add(tree, "x", i % 2 ? a : TVI_NONE));
+        for (std::size_t i = 0; i < others.size(); i += 3)
+            tree.DeleteItem(others[i]);
+        QCOMPARE(tree.GetItemData(a), record);
+        QCOMPARE(record->caption, std::string("caption of a"));
+        QCOMPARE(tree.GetItemData(a)->location, std::string("D:\\beach.jpg"));
+        tree.SetItemData(a, std::unique_ptr<CItemData>(tree.GetItemData(a)));
+        QCOMPARE(tree.GetItemData(a), record);
+        QCOMPARE(record->caption, std::string("caption of a"));
+    }
+
+    // Children kept in place and in an array of their own: order and rows stay right while a
+    // family grows past the in-place size and shrinks back.
+    void familyGrowsAndShrinks_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("victimStep");
+        for (int size : {3, 4, 5, 8, 9, 13})
+            for (int step : {0, 1, 2})
+                QTest::newRow(qPrintable(QString("%1 children, step %2").arg(size).arg(step)))
+                    << size << step;
+    }
+    void familyGrowsAndShrinks() {
+        QFETCH(int, size);
+        QFETCH(int, victimStep);
+        OutlineTree tree;
+        HTREEITEM p = tree.InsertItem("p");
+        std::vector<HTREEITEM> expected;
+        for (int i = 0; i < size; ++i) {
+            // Alternately first and last, so that both ends move.
+            HTREEITEM h = tree.InsertItem(std::to_string(i), p, i % 2 ? TVI_FIRST : TVI_LAST);
+            if (i % 2)
+                expected.insert(expected.begin(), h);
+            else
+                expected.push_back(h);
+        }
+        while (!expected.empty()) {
+            QCOMPARE(tree.GetChildCount(p), int(expected.size()));
+            for (std::size_t row = 0; row < expected.size(); ++row) {
+                QCOMPARE(tree.GetChildAt(p, int(row)), expected[row]);
+                QCOMPARE(tree.GetItemRow(expected[row]), int(row));
+                QCOMPARE(tree.GetParentItem(expected[row]), p);
+            }
+            QCOMPARE(tree.GetChildItem(p), expected.front());
+            QCOMPARE(tree.GetLastChildItem(p), expected.back());
+            std::size_t at = victimStep == 0   ? 0
+                             : victimStep == 1 ? expected.size() - 1
+                                               : expected.size() / 2;
+            QVERIFY(tree.DeleteItem(expected[at]));
+            expected.erase(expected.begin() + std::ptrdiff_t(at));
+        }
+        QVERIFY(!tree.ItemHasChildren(p));
+        QCOMPARE(tree.GetCount(), std::size_t(1));
+    }
+
     void deepChainWithoutStack() {
         const int depth = 100000;
         OutlineTree tree;
