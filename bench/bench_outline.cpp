@@ -1,6 +1,7 @@
 // Reading, writing and scanning a 1,000,000-item outline, and what a read outline costs in
 // memory beyond its texts.
 #include "Archive.h"
+#include "GenerateOutline.h"
 #include "OutlineFile.h"
 
 #include <benchmark/benchmark.h>
@@ -12,35 +13,10 @@ namespace {
 
 constexpr int kItems = 1000000;
 
-// Titles of about 20 bytes; every other item has a 60-byte caption and a 40-byte location;
-// depths up to 6.
-void Generate(OutlineTree& tree, int items) {
-    std::mt19937 random(1234);
-    HTREEITEM path[7] = {};
-    int depth = 0;
-    for (int i = 0; i < items; ++i) {
-        // Go one deeper, stay, or climb back, so that branches of varied size appear.
-        int r = int(random() % 10);
-        if (depth == 0 || (r < 3 && depth < 6))
-            ++depth;
-        else if (r >= 8)
-            depth = 1 + int(random() % unsigned(depth));
-        std::string title = "Picture number " + std::to_string(100000 + i % 900000);
-        HTREEITEM h = tree.InsertItem(title.substr(0, 20), depth > 1 ? path[depth - 1] : 0);
-        path[depth] = h;
-        if (i % 2 == 0)
-            tree.SetItemData(
-                h, std::make_unique<CItemData>(std::string(60, char('a' + i % 26)),
-                                               "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
-        else
-            tree.SetItemData(h, std::make_unique<CItemData>());
-    }
-}
-
 const std::string& FileBytes() {
     static const std::string bytes = [] {
         OutlineTree tree;
-        Generate(tree, kItems);
+        GenerateOutline(tree, kItems);
         std::string out;
         ArchiveWriter ar(out);
         WriteOutline(tree, ar);

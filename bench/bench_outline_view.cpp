@@ -3,6 +3,7 @@
 // Runs without a display (offscreen) and prints one line per figure.
 #include "AlbumoraTreeView.h"
 #include "Archive.h"
+#include "GenerateOutline.h"
 #include "OutlineFile.h"
 
 #include <QApplication>
@@ -16,30 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The outline shape of the file benchmarks: titles of about 20 bytes, depths up to 6, going
-// one deeper, staying or climbing back at random, every other item with a caption and a picture.
-void Generate(OutlineTree& tree, int items, unsigned seed) {
-    std::mt19937 random(seed);
-    HTREEITEM path[7] = {};
-    int depth = 0;
-    for (int i = 0; i < items; ++i) {
-        int r = int(random() % 10);
-        if (depth == 0 || (r < 3 && depth < 6))
-            ++depth;
-        else if (r >= 8)
-            depth = 1 + int(random() % unsigned(depth));
-        std::string title = "Picture number " + std::to_string(100000 + i % 900000);
-        HTREEITEM h = tree.InsertItem(title.substr(0, 20), depth > 1 ? path[depth - 1] : 0);
-        path[depth] = h;
-        if (i % 2 == 0)
-            tree.SetItemData(
-                h, std::make_unique<CItemData>(std::string(60, char('a' + i % 26)),
-                                               "C:\\Pictures\\Holiday\\" + std::string(20, 'p')));
-        else
-            tree.SetItemData(h, std::make_unique<CItemData>());
-    }
-}
 
 double Ms(QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -66,7 +43,7 @@ int main(int argc, char** argv) {
     std::string file;
     {
         OutlineTree source;
-        Generate(source, 990'000, 1234);
+        GenerateOutline(source, 990'000, 1234);
         const HTREEITEM big = source.InsertItem("Ten thousand pictures");
         for (int i = 0; i < 10'000; ++i)
             source.InsertItem("Picture number " + std::to_string(100000 + i), big);
@@ -160,7 +137,7 @@ int main(int argc, char** argv) {
         view.show();
         OutlineTree& tree = view.Tree();
         tree.BeginBulkChange();
-        Generate(tree, 100'000, 99);
+        GenerateOutline(tree, 100'000, 99);
         tree.EndBulkChange();
         tree.SelectItem(tree.GetRootItem());
         Paint(view.viewport());
