@@ -19,12 +19,6 @@
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
-constexpr int IDS_COMPANY = 1011;
-constexpr int IDS_STARTUP_FAILED = 1012;
-constexpr int IDS_EMPTY_OUTLINE = 1021;
-constexpr int IDS_NEEDS_BROWSER = 1030;
-constexpr int IDS_OPEN = 61440;
-constexpr int IDS_ALL_FILES = 61442;
 
 CAlbumoraApp* theApp = nullptr;
 
@@ -102,14 +96,14 @@ QString CAlbumoraApp::HtmlComponentVersion() {
 bool CAlbumoraApp::InitInstance(const QStringList& args) {
     // 1. The picture pane needs the browser engine.
     if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
-        AfxMessageBox(LoadResString(IDS_NEEDS_BROWSER), MsgIcon::Warning);
+        AfxMessageBox(LoadResString(ids::IDS_BROWSER_TOO_OLD), MsgIcon::Warning);
         return false;
     }
 
     // 3. Another instance running: the session chooser (not offered yet: none is found).
 
     // 4. The settings store; nothing reads a setting before this.
-    const std::string company = LoadResString(IDS_COMPANY).toStdString();
+    const std::string company = LoadResString(ids::IDS_COMPANY).toStdString();
     store_ = std::make_unique<ProfileStore>(ProfileStore::DefaultPath(company));
     ProfileStore::SetCurrent(store_.get());
 
@@ -155,7 +149,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         // The panes finish their creation before the document is read into them.
         QCoreApplication::processEvents();
         if (!OpenDocumentFile(path))
-            AfxMessageBox(LoadResString(IDS_STARTUP_FAILED), MsgIcon::Information, MsgButtons::Ok,
+            AfxMessageBox(LoadResString(ids::IDS_STARTUP_FILE_FAILED), MsgIcon::Information, MsgButtons::Ok,
                           ids::HELP_CONTEXT_134);
     }
 
@@ -193,12 +187,12 @@ void CAlbumoraApp::OnFileNew() {
 
 void CAlbumoraApp::OnFileOpen() {
     const QString filter = doc_->filterName + QLatin1String("|*") + doc_->defaultExtension +
-                           QLatin1Char('|') + LoadResString(IDS_ALL_FILES) +
+                           QLatin1Char('|') + LoadResString(ids::IDS_ALL_FILES_FILTER) +
                            QLatin1String("|*.*||");
     const QString folder = doc_->GetPathName().isEmpty()
                                ? QString()
                                : QFileInfo(doc_->GetPathName()).absolutePath();
-    FileChoice choice = ChooseOpenFile(AfxGetMainWnd(), LoadResString(IDS_OPEN), folder, filter);
+    FileChoice choice = ChooseOpenFile(AfxGetMainWnd(), LoadResString(ids::IDS_OPEN_TITLE), folder, filter);
     if (choice.paths.isEmpty())
         return;
     OpenDocumentFile(choice.paths.first());
@@ -254,7 +248,7 @@ void CAlbumoraApp::OnIdle() {
     IOutlinePane* outline = TheOutlinePane();
     if (!outline || outline->Tree().GetCount() != 0)
         return;
-    const QString prompt = LoadResString(IDS_EMPTY_OUTLINE);
+    const QString prompt = LoadResString(ids::IDS_EMPTY_OUTLINE_PROMPT);
     if (frame_->MessagePaneText() != prompt)
         frame_->SetMessagePaneText(prompt);
 }

@@ -136,7 +136,7 @@ void CMainFrame::InitialUpdate() {
 }
 
 void CMainFrame::UpdateTitle() {
-    setWindowTitle(doc_->GetTitle() + QLatin1String(" - ") + LoadResString(57344));
+    setWindowTitle(doc_->GetTitle() + QLatin1String(" - ") + LoadResString(ids::IDS_APP_TITLE));
 }
 
 bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int IDS_BACKUP_FAILED = 1013;
 
 // Clears a flag when the guarded step ends, however it ends.
 struct FlagGuard {
@@ -87,7 +86,7 @@ QString CAlbumoraDoc::BeforeReplace(const QString& path) {
         return {};
     if (::rename(from.constData(), to.constData()) == 0)
         return backup;
-    QString text = QString::fromUtf8(res::String(IDS_BACKUP_FAILED));
+    QString text = QString::fromUtf8(res::String(ids::IDS_BACKUP_FAILED));
     text.replace(QLatin1String("%s"), backup);
     AfxMessageBox(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
     return {};

@@ -5,7 +5,7 @@
 #include "Ids.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
-#include "Resources.h"
+#include "ResourceStrings.h"
 #include "WaitCursor.h"
 
 #include <QDir>
@@ -20,25 +20,9 @@
 
 namespace {
 
-constexpr int IDS_UNTITLED = 61443;
-constexpr int IDS_OPEN = 61440;
-constexpr int IDS_SAVE_AS = 61441;
-constexpr int IDS_ALL_FILES = 61442;
-constexpr int IDP_INVALID_FILENAME = 61696;
-constexpr int IDP_FAILED_TO_OPEN = 61697;
-constexpr int IDP_FAILED_TO_SAVE = 61698;
-constexpr int IDP_ASK_TO_SAVE = 61699;
-constexpr int IDP_UNEXPECTED_FORMAT = 61728;
-constexpr int IDP_FILE_NOT_FOUND = 61729;
-constexpr int IDP_DISK_FULL = 61730;
-constexpr int IDP_ACCESS_READ = 61731;
-constexpr int IDP_ACCESS_WRITE = 61732;
-
 // Error codes of our own, beside errno values.
 constexpr int kFormatError = -1;
 constexpr int kNotAFile = -2;
-
-QString Str(int id) { return QString::fromUtf8(res::String(id)); }
 
 // Writes all bytes; false with errno set on failure.
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -61,7 +45,7 @@ bool WriteAll(int fd, const char* p, size_t n) {
 
 } // namespace
 
-Document::Document() : title_(Str(IDS_UNTITLED)) {}
+Document::Document() : title_(LoadResString(ids::IDS_UNTITLED)) {}
 Document::~Document() = default;
 
 void Document::SetPathName(const QString& path, bool addToRecent) {
@@ -83,7 +67,7 @@ bool Document::OnNewDocument() {
     DeleteContents();
     path_.clear();
     SetModifiedFlag(false);
-    SetTitle(Str(IDS_UNTITLED));
+    SetTitle(LoadResString(ids::IDS_UNTITLED));
     return true;
 }
 
@@ -137,7 +121,7 @@ bool Document::OnOpenDocument(const QString& path) {
             DeleteContents();
             path_.clear();
             SetModifiedFlag(false);
-            SetTitle(Str(IDS_UNTITLED));
+            SetTitle(LoadResString(ids::IDS_UNTITLED));
             ReportOpenError(path, kFormatError);
             return false;
         }
@@ -257,33 +241,33 @@ bool Document::SaveInPlace(const QString& pathIn, const QByteArray& target,
 }
 
 void Document::ReportOpenError(const QString& path, int error) {
-    int id = IDP_FAILED_TO_OPEN;
+    int id = ids::IDS_FAILED_TO_OPEN;
     switch (error) {
     case kNotAFile:
         break;
     case kFormatError:
-        id = IDP_UNEXPECTED_FORMAT;
+        id = ids::IDS_UNEXPECTED_FORMAT;
         break;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-        id = IDP_FILE_NOT_FOUND;
+        id = ids::IDS_CANNOT_FIND_FILE;
         break;
     case EACCES:
     case EPERM:
     case EBUSY:
     case ETXTBSY:
-        id = IDP_ACCESS_READ;
+        id = ids::IDS_CANNOT_READ;
         break;
     default:
         break;
     }
-    AfxMessageBox(Str(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    AfxMessageBox(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
 }
 
 void Document::ReportSaveError(const QString& path, int error) {
-    int id = IDP_FAILED_TO_SAVE;
+    int id = ids::IDS_FAILED_TO_SAVE;
     switch (error) {
     case EACCES:
     case EPERM:
@@ -291,30 +275,30 @@ void Document::ReportSaveError(const QString& path, int error) {
     case ETXTBSY:
     case EBUSY:
     case EISDIR:
-        id = IDP_ACCESS_WRITE;
+        id = ids::IDS_CANNOT_WRITE;
         break;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        id = IDP_DISK_FULL;
+        id = ids::IDS_DISK_FULL;
         break;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-        id = IDP_INVALID_FILENAME;
+        id = ids::IDS_INVALID_FILENAME;
         break;
     default:
         break;
     }
-    AfxMessageBox(Str(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    AfxMessageBox(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
 }
 
 bool Document::SaveModified() {
     if (!IsModified())
         return true;
     QString name = path_.isEmpty() ? title_ : FileTitle(path_);
-    int answer = AfxMessageBox(Str(IDP_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
+    int answer = AfxMessageBox(LoadResString(ids::IDS_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
                                MsgIcon::Warning, MsgButtons::YesNoCancel);
     if (answer == ids::IDCANCEL)
         return false;
@@ -346,8 +330,8 @@ bool Document::DoSave(const QString& pathIn, bool replace) {
     QString path = pathIn;
     if (path.isEmpty()) {
         QString filter = filterName + QLatin1Char('|') + QLatin1Char('*') + defaultExtension +
-                         QLatin1Char('|') + Str(IDS_ALL_FILES) + QLatin1String("|*.*||");
-        FileChoice choice = ChooseSaveFile(AfxGetMainWnd(), Str(IDS_SAVE_AS), ProposedFileName(),
+                         QLatin1Char('|') + LoadResString(ids::IDS_ALL_FILES_FILTER) + QLatin1String("|*.*||");
+        FileChoice choice = ChooseSaveFile(AfxGetMainWnd(), LoadResString(ids::IDS_SAVE_AS_TITLE), ProposedFileName(),
                                            filter, defaultExtension.mid(1));
         if (choice.paths.isEmpty())
             return false;
