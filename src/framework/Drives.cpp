@@ -97,14 +97,6 @@ std::string userName() {
     return {};
 }
 
-std::string homeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/";
-}
-
 std::string readMounts() {
     std::ifstream in("/proc/self/mounts");
     std::ostringstream text;
@@ -125,6 +117,15 @@ std::string programFolder() {
 }
 
 } // namespace
+
+std::string HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
 
 DriveTable::DriveTable(std::map<char, std::string> drives) {
     for (auto& [letter, folder] : drives) {
@@ -178,7 +179,7 @@ DriveTable DriveTable::Compose(const std::string& home, const std::string& user,
 }
 
 DriveTable DriveTable::Current() {
-    return Compose(homeFolder(), userName(), readMounts(), ProfileStore::Current());
+    return Compose(HomeFolder(), userName(), readMounts(), ProfileStore::Current());
 }
 
 std::string DriveTable::ToHostPath(std::string_view location) const {

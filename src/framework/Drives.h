@@ -41,6 +41,9 @@ private:
 std::string LocationToHostPath(std::string_view location);
 std::string HostPathToLocation(std::string_view hostPath);
 
+// The user's home folder: $HOME, else the user database's, else the root.
+std::string HomeFolder();
+
 // The folder of the running program, in drive form, ending in a backslash; empty when no
 // drive holds it.
 std::string ProgramFolderLocation();

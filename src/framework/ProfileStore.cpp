@@ -1,5 +1,7 @@
 #include "ProfileStore.h"
 
+#include "Drives.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -578,14 +580,6 @@ std::string envOr(const char* name, const std::string& fallback) {
     return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string homeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/";
-}
-
 } // namespace
 
 ProfileStore::ProfileStore(std::string path) : path_(std::move(path)) {}
@@ -596,7 +590,7 @@ std::string ProfileStore::DefaultPath(const std::string& company) {
         return explicitPath;
     std::string config = envOr("XDG_CONFIG_HOME", {});
     if (config.empty() || config.front() != '/') // a relative value is to be ignored
-        config = homeFolder() + "/.config";
+        config = HomeFolder() + "/.config";
     while (config.size() > 1 && config.back() == '/')
         config.pop_back();
     std::string folder = config;
