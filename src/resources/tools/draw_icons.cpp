@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +68,21 @@ QImage FromGrid(const char* name, const std::vector<const char*>& rows, int widt
     }
     return img;
 }
+
+// The selected form of an icon: each palette colour "from" painted as "to".
+void Recolour(QImage& img, std::initializer_list<std::pair<char, char>> swaps)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            for (const auto& [from, to] : swaps)
+                if (c == kPalette.at(from)) {
+                    img.setPixelColor(x, y, kPalette.at(to));
+                    break;
+                }
+        }
+}
+
 
 void Save(const QImage& img, const QString& path)
 {
@@ -492,19 +509,9 @@ QImage TreeOpenBook(bool selected)
         "..kkkkbbbbbbbkkkk.",
         "......kkkkkkk.....",
         ".................."}, 18, 18);
-    if (selected) {
-        // The page being read: warm paper, blue lines.
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                QColor c = img.pixelColor(x, y);
-                if (c == kPalette.at('w'))
-                    img.setPixelColor(x, y, kPalette.at('p'));
-                else if (c == kPalette.at('d'))
-                    img.setPixelColor(x, y, kPalette.at('b'));
-                else if (c == kPalette.at('b'))
-                    img.setPixelColor(x, y, kPalette.at('r'));
-            }
-    }
+    // Selected, the book being read: warm paper, blue lines.
+    if (selected)
+        Recolour(img, {{'w', 'p'}, {'d', 'b'}, {'b', 'r'}});
     return img;
 }
 
@@ -529,18 +536,8 @@ QImage TreeClosedBook(bool selected)
         "..kkkkkkkkkkkkk...",
         "..................",
         ".................."}, 18, 18);
-    if (selected) {
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                QColor c = img.pixelColor(x, y);
-                if (c == kPalette.at('b'))
-                    img.setPixelColor(x, y, kPalette.at('r'));
-                else if (c == kPalette.at('n'))
-                    img.setPixelColor(x, y, kPalette.at('m'));
-                else if (c == kPalette.at('w'))
-                    img.setPixelColor(x, y, kPalette.at('u'));
-            }
-    }
+    if (selected)
+        Recolour(img, {{'b', 'r'}, {'n', 'm'}, {'w', 'u'}});
     return img;
 }
 
@@ -565,16 +562,8 @@ QImage TreePage(bool selected)
         "...kwwwwwwwwwwwk..",
         "...kkkkkkkkkkkkk..",
         ".................."}, 18, 18);
-    if (selected) {
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                QColor c = img.pixelColor(x, y);
-                if (c == kPalette.at('w'))
-                    img.setPixelColor(x, y, kPalette.at('p'));
-                else if (c == kPalette.at('d'))
-                    img.setPixelColor(x, y, kPalette.at('b'));
-            }
-    }
+    if (selected)
+        Recolour(img, {{'w', 'p'}, {'d', 'b'}});
     return img;
 }
 
