@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     }
 
     {
-        CAlbumoraTreeView view;
+        OutlineTree outline;
+        CAlbumoraTreeView view(outline);
         view.resize(320, 900);
         view.show();
         Paint(view.viewport());
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     }
 
     {
-        CAlbumoraTreeView view;
+        OutlineTree outline;
+        CAlbumoraTreeView view(outline);
         view.resize(320, 900);
         view.show();
         OutlineTree& tree = view.Tree();

@@ -9,8 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     OutlineTree tree;
-    std::size_t notices = 0;
-    tree.SetDeletionNotice([&](HTREEITEM, CItemData*) { ++notices; });
+    struct Counter : OutlineObserver {
+        std::size_t notices = 0;
+        void ItemDeleted(HTREEITEM, CItemData*) override { ++notices; }
+    } counter;
+    tree.AddObserver(&counter);
+    std::size_t& notices = counter.notices;
     ArchiveReader in(input);
     OutlineReadResult result = ReadOutline(tree, in);
     std::size_t count = tree.GetCount();

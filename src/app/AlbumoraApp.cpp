@@ -12,7 +12,6 @@
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
 #include "Settings.h"
-#include "Panes.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -245,8 +244,7 @@ void CAlbumoraApp::AddToRecentFileList(const QString& path) {
 void CAlbumoraApp::OnIdle() {
     if (!frame_)
         return;
-    IOutlinePane* outline = TheOutlinePane();
-    if (!outline || outline->Tree().GetCount() != 0)
+    if (!doc_ || doc_->Tree().GetCount() != 0)
         return;
     const QString prompt = LoadResString(ids::IDS_EMPTY_OUTLINE_PROMPT);
     if (frame_->MessagePaneText() != prompt)

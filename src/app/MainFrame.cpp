@@ -53,7 +53,7 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app) : doc_(doc), app_(a
 
 CMainFrame::~CMainFrame() {
     timer_.stop();
-    PublishSplitter(nullptr);
+    doc_->SetViews(nullptr);
 }
 
 bool CMainFrame::Create() {
@@ -90,7 +90,7 @@ bool CMainFrame::Create() {
     outline_->SetContextMenu(PopupAt(bar, kOutlinePopup));
     RecentFilesChanged();
 
-    PublishSplitter(splitter_);
+    doc_->SetViews(this);
     if (!settings::GetShowToolbar())
         ShowBar(0);
     if (!settings::GetShowStatusbar())
@@ -106,8 +106,12 @@ bool CMainFrame::Create() {
 void CMainFrame::OnCreateClient() {
     splitter_ = new CPaneSplitter(this);
     splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
-    outline_ = new CAlbumoraTreeView(splitter_);
+    outline_ = new CAlbumoraTreeView(doc_->Tree(), splitter_);
     picture_ = new CAlbumoraHtmlView(splitter_);
+    outline_->SetPageShower([this](const std::string& title, const std::string& caption,
+                                   const std::string& location) {
+        picture_->ShowItemPage(title, caption, location);
+    });
     outline_->SetDocument(doc_);
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
@@ -201,4 +205,27 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     timer_.stop();
     event->accept();
+}
+
+void CMainFrame::ShowSelection() {
+    if (outline_)
+        outline_->ShowSelectedItem();
+}
+
+int CMainFrame::ColumnClientWidth(int column) const {
+    return splitter_ ? splitter_->PaneClientWidth(column) : -1;
+}
+
+void CMainFrame::SetColumnWidths(int first, int second) {
+    if (splitter_)
+        splitter_->SetColumnWidths(first, second);
+}
+
+bool CMainFrame::FocusInColumn(int column) const {
+    return splitter_ && splitter_->FocusInPane(column);
+}
+
+void CMainFrame::ActivateNextColumn(bool previous) {
+    if (splitter_)
+        splitter_->ActivateNextPane(previous);
 }

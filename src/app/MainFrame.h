@@ -3,6 +3,7 @@
 // the panes first, then to itself and the application. Its timer drives the automatic save.
 
 #include "CommandTarget.h"
+#include "DocumentViews.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -16,7 +17,7 @@ class CommandRouter;
 class QToolBar;
 class StatusBar;
 
-class CMainFrame : public QMainWindow, public CommandTarget {
+class CMainFrame : public QMainWindow, public CommandTarget, public DocumentViews {
     Q_OBJECT
 public:
     CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app);
@@ -46,6 +47,13 @@ public:
     int AutoSaveInterval() const { return timer_.interval(); }
     // One tick of the automatic-save timer.
     void OnTimer();
+
+    // What the document asks of its windows.
+    void ShowSelection() override;
+    int ColumnClientWidth(int column) const override;
+    void SetColumnWidths(int first, int second) override;
+    bool FocusInColumn(int column) const override;
+    void ActivateNextColumn(bool previous) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

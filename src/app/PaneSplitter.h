@@ -4,12 +4,11 @@
 // focus. The divider can also be moved from the keyboard (Move Split).
 
 #include "CommandTarget.h"
-#include "Panes.h"
 
 #include <QList>
 #include <QSplitter>
 
-class CPaneSplitter : public QSplitter, public CommandTarget, public IPaneSplitter {
+class CPaneSplitter : public QSplitter, public CommandTarget {
     Q_OBJECT
 public:
     explicit CPaneSplitter(QWidget* parent = nullptr);
@@ -21,10 +20,10 @@ public:
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
-    int PaneClientWidth(int column) const override;
-    void SetColumnWidths(int outline, int picture) override;
-    bool FocusInPane(int column) const override;
-    void ActivateNextPane(bool previous) override;
+    int PaneClientWidth(int column) const;
+    void SetColumnWidths(int outline, int picture);
+    bool FocusInPane(int column) const;
+    void ActivateNextPane(bool previous);
     int ActivePane() const { return active_; }
 
     // Keyboard tracking of the divider: arrows move it, Enter keeps it, Escape puts it back.

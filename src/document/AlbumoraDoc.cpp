@@ -4,7 +4,6 @@
 #include "Ids.h"
 #include "MessageBox.h"
 #include "OutlineFile.h"
-#include "Panes.h"
 #include "Resources.h"
 #include "Settings.h"
 
@@ -30,9 +29,11 @@ CAlbumoraDoc::CAlbumoraDoc() {
     OnCommand(ids::ID_VIEW_MAXIMIZEOUTLINE, [this] { MaximizeColumn(0); });
     OnCommand(ids::ID_VIEW_MAXIMIZEPICTURE, [this] { MaximizeColumn(1); });
     OnCommand(ids::ID_VIEW_BOTH, [this] { DisplayBoth(); });
-    OnCommand(ids::ID_ACTIVATE_OUTLINE, [this] { ActivatePane(0); });
-    OnCommand(ids::ID_ACTIVATE_PICTURE, [this] { ActivatePane(1); });
+    OnCommand(ids::ID_ACTIVATE_OUTLINE, [this] { ActivateColumn(0); });
+    OnCommand(ids::ID_ACTIVATE_PICTURE, [this] { ActivateColumn(1); });
 }
+
+CAlbumoraDoc::~CAlbumoraDoc() = default;
 
 
 SerializeResult CAlbumoraDoc::Serialize(Archive& ar) {
@@ -40,23 +41,19 @@ SerializeResult CAlbumoraDoc::Serialize(Archive& ar) {
     if (serialising_)
         return ar.IsStoring() ? SerializeResult::WriteError : SerializeResult::Ok;
     FlagGuard guard(serialising_);
-    IOutlinePane* pane = TheOutlinePane();
-    if (!pane)
-        return ar.IsStoring() ? SerializeResult::WriteError : SerializeResult::FormatError;
     if (ar.IsStoring()) {
-        WriteOutline(pane->Tree(), *ar.out);
+        WriteOutline(tree_, *ar.out);
         return ar.out->Failed() ? SerializeResult::WriteError : SerializeResult::Ok;
     }
-    return ReadOutline(pane->Tree(), *ar.in) == OutlineReadResult::Ok
+    return ReadOutline(tree_, *ar.in) == OutlineReadResult::Ok
                ? SerializeResult::Ok
                : SerializeResult::FormatError;
 }
 
 void CAlbumoraDoc::DeleteContents() {
-    if (IOutlinePane* outline = TheOutlinePane())
-        outline->Tree().DeleteAllItems();
-    if (IPicturePane* picture = ThePicturePane())
-        picture->ShowItemPage({}, {}, {});
+    tree_.DeleteAllItems();
+    if (views_)
+        views_->ShowSelection();
 }
 
 QString CAlbumoraDoc::BackupPathFor(const QString& path) {
@@ -122,36 +119,33 @@ void CAlbumoraDoc::AutoSaveTick() {
 }
 
 namespace {
-// The width the two panes share: the outline's and the picture's client widths, or 0.
-int PaneWidthSum(const IPaneSplitter* s) {
+// The width the two columns share, or 0.
+int ColumnWidthSum(const DocumentViews* v) {
     int w = 0;
-    for (int column = 0; s && column < 2; ++column)
-        w += qMax(0, s->PaneClientWidth(column));
+    for (int column = 0; v && column < 2; ++column)
+        w += qMax(0, v->ColumnClientWidth(column));
     return w;
 }
 } // namespace
 
 void CAlbumoraDoc::MaximizeColumn(int column) {
-    IPaneSplitter* s = TheSplitter();
-    const int w = PaneWidthSum(s);
+    const int w = ColumnWidthSum(views_);
     if (w <= 0)
         return;
-    s->SetColumnWidths(column == 0 ? w : 0, column == 0 ? 0 : w);
-    ActivatePane(column);
+    views_->SetColumnWidths(column == 0 ? w : 0, column == 0 ? 0 : w);
+    ActivateColumn(column);
 }
 
 void CAlbumoraDoc::DisplayBoth() {
-    IPaneSplitter* s = TheSplitter();
-    const int w = PaneWidthSum(s);
+    const int w = ColumnWidthSum(views_);
     if (w > 0)
-        s->SetColumnWidths(w / 2, w / 2);
+        views_->SetColumnWidths(w / 2, w / 2);
 }
 
-void CAlbumoraDoc::ActivatePane(int column) {
-    IPaneSplitter* s = TheSplitter();
-    if (!s || s->FocusInPane(column))
+void CAlbumoraDoc::ActivateColumn(int column) {
+    if (!views_ || views_->FocusInColumn(column))
         return;
     // The outline is reached by going forward from the picture, the picture backward from
     // the outline; with two panes both wrap to the other one.
-    s->ActivateNextPane(column == 1);
+    views_->ActivateNextColumn(column == 1);
 }

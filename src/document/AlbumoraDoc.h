@@ -1,12 +1,26 @@
 #pragma once
-// The album document: the one outline of the program, its file, its backup copy and its
-// automatic save. The outline itself lives in the outline pane.
+// The album document: the one outline of the program with the item lists kept beside it,
+// its file, its backup copy and its automatic save.
 
 #include "Document.h"
+#include "DocumentViews.h"
+#include "ItemList.h"
+#include "OutlineTree.h"
 
 class CAlbumoraDoc : public Document {
 public:
     CAlbumoraDoc();
+    ~CAlbumoraDoc() override;
+
+    OutlineTree& Tree() { return tree_; }
+    const OutlineTree& Tree() const { return tree_; }
+    // The items the last search found, and the pictures waiting to be mailed. Both live as
+    // long as the document, across New and Open; deleted items leave them.
+    TrackedItemList& SearchResults() { return searchResults_; }
+    TrackedItemList& PendingEmail() { return pendingEmail_; }
+
+    // The windows that show the document, or null; not owned.
+    void SetViews(DocumentViews* views) { views_ = views; }
 
     SerializeResult Serialize(Archive& ar) override;
     void DeleteContents() override;
@@ -31,8 +45,12 @@ protected:
 private:
     void MaximizeColumn(int column);
     void DisplayBoth();
-    void ActivatePane(int column);
+    void ActivateColumn(int column);
 
+    OutlineTree tree_;
+    TrackedItemList searchResults_{tree_};
+    TrackedItemList pendingEmail_{tree_};
+    DocumentViews* views_ = nullptr;
     bool serialising_ = false;
     bool saving_ = false;
     bool askingToSave_ = false;

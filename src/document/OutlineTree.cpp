@@ -155,8 +155,7 @@ struct OutlineTree::Impl {
 
     std::size_t count = 0;
     HTREEITEM selected = TVI_NONE;
-    DeletionNotice notice;
-    OutlineObserver* observer = nullptr;
+    std::vector<OutlineObserver*> observers;
     int bulkDepth = 0;
     HTREEITEM selectedBeforeBulk = TVI_NONE;
     std::vector<std::uint32_t> work; // branch being destroyed
@@ -166,7 +165,15 @@ struct OutlineTree::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl() { DestroyNodes(); }
 
-    OutlineObserver* Told() const { return bulkDepth == 0 ? observer : nullptr; }
+    // Tells every observer, except during a bulk change (they get one reset for it).
+    template <class F> void Tell(F&& f) const {
+        if (bulkDepth == 0)
+            TellAlways(f);
+    }
+    template <class F> void TellAlways(F&& f) const {
+        for (OutlineObserver* o : observers)
+            f(*o);
+    }
 
     Node& NodeAt(std::uint32_t index) const {
         return *chunks[index >> kNodeChunkBits]->at(index & (kNodeChunkSize - 1));
@@ -306,8 +313,8 @@ struct OutlineTree::Impl {
                 selected = TVI_NONE;
                 selectionLost = true;
             }
-            if (notice)
-                notice(h, RecordOf(n));
+            for (OutlineObserver* o : observers)
+                o->ItemDeleted(h, RecordOf(n));
             FreeNode(index);
             Unmap(h);
             --count;
@@ -334,8 +341,7 @@ OutlineTree::OutlineTree() : d(std::make_unique<Impl>()) {}
 
 // The owner is going away too: every item goes without notices.
 OutlineTree::~OutlineTree() {
-    d->observer = nullptr;
-    d->notice = nullptr;
+    d->observers.clear();
     DeleteAllItems();
 }
 
@@ -425,8 +431,7 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
             row = std::size_t(d->RowOf(d->SiblingsOf(*after), *after)) + 1;
     }
 
-    if (OutlineObserver* o = d->Told())
-        o->BeforeInsert(parent, int(row));
+    d->Tell([&](OutlineObserver& o) { o.BeforeInsert(parent, int(row)); });
 
     HTREEITEM h = d->nextHandle++;
     auto& page = d->pages.size() > (h >> kHandlePageBits) ? d->pages[h >> kHandlePageBits]
@@ -460,8 +465,7 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     }
     ++d->count;
 
-    if (OutlineObserver* o = d->Told())
-        o->AfterInsert(h);
+    d->Tell([&](OutlineObserver& o) { o.AfterInsert(h); });
     return h;
 }
 
@@ -486,8 +490,7 @@ void OutlineTree::SetItemText(HTREEITEM item, std::string label) {
     if (!n)
         return;
     n->label = std::move(label);
-    if (OutlineObserver* o = d->Told())
-        o->LabelChanged(item);
+    d->Tell([&](OutlineObserver& o) { o.LabelChanged(item); });
 }
 
 CItemData* OutlineTree::GetItemData(HTREEITEM item) const {
@@ -547,8 +550,7 @@ void OutlineTree::Expand(HTREEITEM item, bool expand) {
     if (!n || bool(n->expanded) == expand)
         return;
     n->expanded = expand ? 1 : 0;
-    if (OutlineObserver* o = d->Told())
-        o->ExpandedChanged(item, expand);
+    d->Tell([&](OutlineObserver& o) { o.ExpandedChanged(item, expand); });
 }
 
 HTREEITEM OutlineTree::GetSelectedItem() const {
@@ -562,8 +564,7 @@ bool OutlineTree::SelectItem(HTREEITEM item) {
     if (old == item)
         return true;
     d->selected = item;
-    if (OutlineObserver* o = d->Told())
-        o->SelectionChanged(old, item);
+    d->Tell([&](OutlineObserver& o) { o.SelectionChanged(old, item); });
     return true;
 }
 
@@ -575,8 +576,7 @@ bool OutlineTree::DeleteItem(HTREEITEM item) {
     std::uint32_t parentIndex = n.parent;
     Kids& k = d->SiblingsOf(n);
     int row = d->RowOf(k, n);
-    if (OutlineObserver* o = d->Told())
-        o->BeforeRemove(parentIndex == kNoIndex ? TVI_NONE : d->HandleAt(parentIndex), row);
+    d->Tell([&](OutlineObserver& o) { o.BeforeRemove(parentIndex == kNoIndex ? TVI_NONE : d->HandleAt(parentIndex), row); });
 
     k.erase(std::size_t(row));
     k.cleanRows = std::min(k.cleanRows, std::uint32_t(row));
@@ -591,18 +591,16 @@ bool OutlineTree::DeleteItem(HTREEITEM item) {
     d->DestroyBranch(index, selectionLost);
     d->ReleaseIfEmpty();
 
-    if (OutlineObserver* o = d->Told()) {
-        o->AfterRemove();
+    d->Tell([&](OutlineObserver& o) {
+        o.AfterRemove();
         if (selectionLost)
-            o->SelectionChanged(oldSelected, TVI_NONE);
-    }
+            o.SelectionChanged(oldSelected, TVI_NONE);
+    });
     return true;
 }
 
 void OutlineTree::DeleteAllItems() {
-    OutlineObserver* o = d->Told();
-    if (o)
-        o->BeforeReset();
+    d->Tell([](OutlineObserver& o) { o.BeforeReset(); });
     HTREEITEM oldSelected = d->selected;
     bool selectionLost = false;
     // Detach the whole top level first, so that notices see a consistent (shrinking) tree.
@@ -612,37 +610,39 @@ void OutlineTree::DeleteAllItems() {
     for (std::uint32_t index : tops)
         d->DestroyBranch(index, selectionLost);
     d->ReleaseIfEmpty();
-    if (o) {
-        o->AfterReset();
+    d->Tell([&](OutlineObserver& o) {
+        o.AfterReset();
         if (selectionLost)
-            o->SelectionChanged(oldSelected, TVI_NONE);
-    }
-}
-
-void OutlineTree::SetDeletionNotice(DeletionNotice notice) {
-    d->notice = std::move(notice);
+            o.SelectionChanged(oldSelected, TVI_NONE);
+    });
 }
 
 void OutlineTree::BeginBulkChange() {
     if (d->bulkDepth++ == 0) {
         d->selectedBeforeBulk = d->selected;
-        if (d->observer)
-            d->observer->BeforeReset();
+        d->TellAlways([](OutlineObserver& o) { o.BeforeReset(); });
     }
 }
 
 void OutlineTree::EndBulkChange() {
     if (d->bulkDepth == 0 || --d->bulkDepth != 0)
         return;
-    if (d->observer) {
-        d->observer->AfterReset();
+    d->TellAlways([&](OutlineObserver& o) {
+        o.AfterReset();
         if (d->selected != d->selectedBeforeBulk)
-            d->observer->SelectionChanged(d->selectedBeforeBulk, d->selected);
-    }
+            o.SelectionChanged(d->selectedBeforeBulk, d->selected);
+    });
 }
 
-void OutlineTree::SetObserver(OutlineObserver* observer) {
-    d->observer = observer;
+void OutlineTree::AddObserver(OutlineObserver* observer) {
+    if (observer && std::find(d->observers.begin(), d->observers.end(), observer) ==
+                        d->observers.end())
+        d->observers.push_back(observer);
+}
+
+void OutlineTree::RemoveObserver(OutlineObserver* observer) {
+    d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer),
+                       d->observers.end());
 }
 
 void OutlineTree::VisitPreOrder(PreOrderVisit visit, void* context) const {

@@ -18,20 +18,25 @@ constexpr HTREEITEM TVI_NONE = 0;   // no item; as a parent: the top level
 constexpr HTREEITEM TVI_FIRST = 0xFFFF0001u;
 constexpr HTREEITEM TVI_LAST = 0xFFFF0002u;
 
-// Told about every change so that a view can follow the tree without copying it.
-// Rows are positions among the parent's children; parent TVI_NONE is the top level.
+// Told about every change so that a view or a list can follow the tree without copying it.
+// Rows are positions among the parent's children; parent TVI_NONE is the top level. Any
+// number of observers may listen; each overrides what it needs.
 class OutlineObserver {
 public:
     virtual ~OutlineObserver() = default;
-    virtual void BeforeInsert(HTREEITEM parent, int row) = 0;
-    virtual void AfterInsert(HTREEITEM item) = 0;
-    virtual void BeforeRemove(HTREEITEM parent, int row) = 0;  // the item at row and its branch
-    virtual void AfterRemove() = 0;
-    virtual void BeforeReset() = 0;                            // bulk change or delete all
-    virtual void AfterReset() = 0;
-    virtual void LabelChanged(HTREEITEM item) = 0;
-    virtual void ExpandedChanged(HTREEITEM item, bool expanded) = 0;
-    virtual void SelectionChanged(HTREEITEM oldItem, HTREEITEM newItem) = 0;
+    virtual void BeforeInsert(HTREEITEM /*parent*/, int /*row*/) {}
+    virtual void AfterInsert(HTREEITEM /*item*/) {}
+    // The item at row and its branch; the removal ends with AfterRemove.
+    virtual void BeforeRemove(HTREEITEM /*parent*/, int /*row*/) {}
+    virtual void AfterRemove() {}
+    virtual void BeforeReset() {} // bulk change or delete all; ends with AfterReset
+    virtual void AfterReset() {}
+    virtual void LabelChanged(HTREEITEM /*item*/) {}
+    virtual void ExpandedChanged(HTREEITEM /*item*/, bool /*expanded*/) {}
+    virtual void SelectionChanged(HTREEITEM /*oldItem*/, HTREEITEM /*newItem*/) {}
+    // Once for every removed item, children included, before its record is destroyed (null
+    // when it has none); also during a bulk change.
+    virtual void ItemDeleted(HTREEITEM /*item*/, CItemData* /*record*/) {}
 };
 
 class OutlineTree {
@@ -86,15 +91,14 @@ public:
     bool DeleteItem(HTREEITEM item);
     void DeleteAllItems();
 
-    // Called once per removed item with its handle and record (null when it has none).
-    using DeletionNotice = std::function<void(HTREEITEM, CItemData*)>;
-    void SetDeletionNotice(DeletionNotice notice);
 
     // Many inserts in a row (reading a file): observers get one reset instead of a notice each.
     void BeginBulkChange();
     void EndBulkChange();
 
-    void SetObserver(OutlineObserver* observer);       // one observer, or null
+    // Observers are told in the order they were added; they must leave before the tree goes.
+    void AddObserver(OutlineObserver* observer);
+    void RemoveObserver(OutlineObserver* observer);
 
     // Visits every item in pre-order with its level (1 for the top level), its label and its
     // record. Faster than walking by handles; the visitor must not change the tree.

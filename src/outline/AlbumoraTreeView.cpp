@@ -51,7 +51,8 @@ bool IsInBranch(const OutlineTree& tree, HTREEITEM item, HTREEITEM branch) {
 
 } // namespace
 
-CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
+CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
+    : QTreeView(parent), tree_(tree) {
     model_ = std::make_unique<OutlineModel>(tree_);
 
     // Connected before the view's own handlers, so that the view's moves of the current index
@@ -94,8 +95,6 @@ CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { OnViewExpanded(index, false); });
 
-    tree_.SetDeletionNotice([this](HTREEITEM item, CItemData*) { RemoveFromSearchResults(item); });
-
     setUniformRowHeights(true);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -110,49 +109,32 @@ CAlbumoraTreeView::CAlbumoraTreeView(QWidget* parent) : QTreeView(parent) {
 }
 
 CAlbumoraTreeView::~CAlbumoraTreeView() {
-    if (TheOutlinePane() == this)
-        PublishOutlinePane(nullptr);
-    // The lists the notice works on go before the tree does.
-    tree_.SetDeletionNotice(nullptr);
+    // The tree outlives the pane: letting go of the model is not the user's choice of item,
+    // and the picture pane may be gone already.
+    showPage_ = nullptr;
+    applyingSelection_ = true;
     setModel(nullptr);
 }
 
-CAlbumoraTreeView* CAlbumoraTreeView::Instance() {
-    return dynamic_cast<CAlbumoraTreeView*>(TheOutlinePane());
-}
-
-void CAlbumoraTreeView::OnInitialUpdate() {
-    PublishOutlinePane(this);
-    viewport()->update();
-}
+void CAlbumoraTreeView::OnInitialUpdate() { viewport()->update(); }
 
 void CAlbumoraTreeView::ShowSelectedItem() {
-    IPicturePane* picture = ThePicturePane();
-    if (!picture)
+    if (!showPage_)
         return;
     const HTREEITEM item = tree_.GetSelectedItem();
     if (item == TVI_NONE) {
-        picture->ShowItemPage({}, {}, {});
+        showPage_({}, {}, {});
         return;
     }
     // An item without a record leaves the page as it is.
     if (const CItemData* record = tree_.GetItemData(item))
-        picture->ShowItemPage(tree_.GetItemText(item), record->caption, record->location);
+        showPage_(tree_.GetItemText(item), record->caption, record->location);
 }
 
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
         return true;
     return document_ && document_->OnCmdMsg(id, ui);
-}
-
-void CAlbumoraTreeView::RemoveFromSearchResults(HTREEITEM item) {
-    if (searchResults_.empty())
-        return;
-    WaitCursor wait;
-    auto it = std::find(searchResults_.begin(), searchResults_.end(), item);
-    if (it != searchResults_.end())
-        searchResults_.erase(it);
 }
 
 void CAlbumoraTreeView::ExpandAll() {

@@ -1,5 +1,5 @@
 #pragma once
-// The outline pane: the left pane of the main window. It owns the outline tree, shows it
+// The outline pane: the left pane of the main window. It shows the document's outline tree
 // through OutlineModel, keeps the tree's selection and expanded flags and the view's in step,
 // shows the selected item in the picture pane, renames items in place and offers the
 // "&Outline" menu as its context menu. It is the first command target of the route.
@@ -8,7 +8,6 @@
 #include "ItemList.h"
 #include "OutlineModel.h"
 #include "OutlineTree.h"
-#include "Panes.h"
 
 #include <QTreeView>
 #include <functional>
@@ -16,20 +15,25 @@
 
 class QMenu;
 
-class CAlbumoraTreeView : public QTreeView, public CommandTarget, public IOutlinePane {
+class CAlbumoraTreeView : public QTreeView, public CommandTarget {
     Q_OBJECT
 public:
-    explicit CAlbumoraTreeView(QWidget* parent = nullptr);
+    // Shows the tree, which outlives the pane.
+    explicit CAlbumoraTreeView(OutlineTree& tree, QWidget* parent = nullptr);
     ~CAlbumoraTreeView() override;
 
-    // The published outline pane, or null.
-    static CAlbumoraTreeView* Instance();
-
-    OutlineTree& Tree() override { return tree_; }
+    OutlineTree& Tree() { return tree_; }
     OutlineModel& Model() { return *model_; }
-    void ShowSelectedItem() override;
+    // Shows the selected item (or the empty page) in the picture pane.
+    void ShowSelectedItem();
 
-    // The frame calls this after every New and Open; the first call publishes the pane.
+    // Where the selected item's page is shown: title, caption and picture location; three
+    // empty texts show the empty page.
+    using PageShower = std::function<void(const std::string& title, const std::string& caption,
+                                          const std::string& location)>;
+    void SetPageShower(PageShower show) { showPage_ = std::move(show); }
+
+    // The frame calls this after every New and Open.
     void OnInitialUpdate();
 
     // The document's modified flag is set through this after an item is renamed.
@@ -40,11 +44,6 @@ public:
     void SetDocument(CommandTarget* document) { document_ = document; }
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
-
-    ItemList& SearchResults() { return searchResults_; }
-    ItemList& PendingEmail() { return pendingEmail_; }
-    // Removes the first occurrence of the item from the search results, if any.
-    void RemoveFromSearchResults(HTREEITEM item);
 
     // Open or close every branch at once: the tree's flags are set first and the view lays
     // itself out once.
@@ -82,13 +81,12 @@ private:
     void FollowTreeExpandedFlags();
     bool Openable(HTREEITEM item) const; // its children may show: above the deepest level
 
-    OutlineTree tree_;
+    OutlineTree& tree_;
     std::unique_ptr<OutlineModel> model_;
+    PageShower showPage_;
     std::function<void()> modified_;
     QMenu* contextMenu_ = nullptr;
     CommandTarget* document_ = nullptr;
-    ItemList searchResults_;
-    ItemList pendingEmail_;
     int changing_ = 0; // inside a model change: the view's own moves are not the user's
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown

@@ -108,11 +108,11 @@ QString DisplayText(const std::string& bytes) {
 
 OutlineModel::OutlineModel(OutlineTree& tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {
-    tree_.SetObserver(this);
+    tree_.AddObserver(this);
 }
 
 OutlineModel::~OutlineModel() {
-    tree_.SetObserver(nullptr);
+    tree_.RemoveObserver(this);
 }
 
 HTREEITEM OutlineModel::ItemOf(const QModelIndex& index) const {

@@ -74,15 +74,12 @@ CAlbumoraHtmlView::~CAlbumoraHtmlView() {
     stop();
     hide();
     setEnabled(false);
-    if (ThePicturePane() == this)
-        PublishPicturePane(nullptr);
     if (!pagePath_.empty())
         ::unlink(pagePath_.c_str());
 }
 
 void CAlbumoraHtmlView::OnInitialUpdate() {
     RefuseDrops(this);
-    PublishPicturePane(this);
     // Clicks in the pane never make it the frame's active view: nothing here takes part in
     // the frame's view bookkeeping, so the outline stays the active view and its commands
     // stay available while the user works in the picture.

@@ -1,27 +1,26 @@
 #pragma once
 // The picture pane: a browser view that shows the page of one item. The main window has
-// one (published as the program's picture pane by OnInitialUpdate); the slide show makes its
-// own, which is never published. Each pane keeps one temporary page file for its life.
+// one; the slide show makes its own. Each pane keeps one temporary page file for its life.
 
 #include "CommandTarget.h"
-#include "Panes.h"
 
 #include <QPrinter>
 #include <QWebEngineView>
 #include <memory>
 #include <string>
 
-class CAlbumoraHtmlView : public QWebEngineView, public CommandTarget, public IPicturePane {
+class CAlbumoraHtmlView : public QWebEngineView, public CommandTarget {
     Q_OBJECT
 public:
     explicit CAlbumoraHtmlView(QWidget* parent = nullptr);
     ~CAlbumoraHtmlView() override;
 
-    // Called by the frame after New and Open: refuses drops and publishes this pane.
+    // Called by the frame after New and Open: refuses drops.
     void OnInitialUpdate();
 
+    // Builds the page for these texts and shows it; three empty texts show the empty page.
     void ShowItemPage(const std::string& title, const std::string& caption,
-                      const std::string& location) override;
+                      const std::string& location);
 
     // Page Setup and Print here, then the document.
     bool OnCmdMsg(int id, CmdUI* ui) override;

@@ -9,7 +9,6 @@
 #include "MainFrame.h"
 #include "ModalDriver.h"
 #include "OutlineFile.h"
-#include "Panes.h"
 #include "ProfileStore.h"
 #include "Settings.h"
 
@@ -21,7 +20,7 @@
 
 namespace fixture {
 
-inline OutlineTree& Tree() { return TheOutlinePane()->Tree(); }
+inline OutlineTree& Tree() { return CAlbumoraApp::Instance()->Document()->Tree(); }
 
 // Adds a top-level item with a record, as the item editor would.
 inline HTREEITEM AddItem(const std::string& title, const std::string& caption = {},

@@ -2,10 +2,24 @@
 
 #include <QTest>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
+
+// Listens for the tree's deletion notices as long as it lives.
+struct DeletionListener : OutlineObserver {
+    OutlineTree& tree;
+    std::function<void(HTREEITEM, CItemData*)> notice;
+    DeletionListener(OutlineTree& t, std::function<void(HTREEITEM, CItemData*)> f)
+        : tree(t), notice(std::move(f)) {
+        tree.AddObserver(this);
+    }
+    ~DeletionListener() override { tree.RemoveObserver(this); }
+    void ItemDeleted(HTREEITEM item, CItemData* record) override { notice(item, record); }
+};
 
 // Labels of the children of parent, space separated.
 std::string Children(const OutlineTree& tree, HTREEITEM parent) {
@@ -161,7 +175,7 @@ private slots:
 
         std::map<HTREEITEM, int> seen;
         QStringList names;
-        tree.SetDeletionNotice([&](HTREEITEM item, CItemData* record) {
+        DeletionListener listener(tree, [&](HTREEITEM item, CItemData* record) {
             ++seen[item];
             QCOMPARE(record, records[item]);
             names << QString::fromStdString(record->caption).mid(11);
@@ -191,7 +205,7 @@ private slots:
         QVERIFY(record);
         QVERIFY(!tree.GetItemData(a));
         CItemData* reported = reinterpret_cast<CItemData*>(1);
-        tree.SetDeletionNotice([&](HTREEITEM, CItemData* r) { reported = r; });
+        DeletionListener listener(tree, [&](HTREEITEM, CItemData* r) { reported = r; });
         tree.DeleteItem(a);
         QCOMPARE(reported, static_cast<CItemData*>(nullptr));
         QCOMPARE(record->caption, std::string("caption of a"));
@@ -260,7 +274,7 @@ private slots:
         h["b2"] = Add(tree, "b2", h["b"]);
         QVERIFY(tree.SelectItem(h["b1"]));
         Recorder rec;
-        tree.SetObserver(&rec);
+        tree.AddObserver(&rec);
         tree.DeleteItem(h[victim]);
         QCOMPARE(tree.GetSelectedItem(), cleared ? TVI_NONE : h["b1"]);
         QCOMPARE(rec.List().filter("SelectionChanged").size(), cleared ? 1 : 0);
@@ -271,7 +285,7 @@ private slots:
     void observerNotices() {
         OutlineTree tree;
         Recorder rec;
-        tree.SetObserver(&rec);
+        tree.AddObserver(&rec);
         HTREEITEM a = tree.InsertItem("a");
         HTREEITEM b = tree.InsertItem("b", a);
         HTREEITEM c = tree.InsertItem("c", a, TVI_FIRST);
@@ -366,7 +380,7 @@ private slots:
         QCOMPARE(moved->title, std::string("kept title"));
 
         std::map<HTREEITEM, std::string> reported;
-        tree.SetDeletionNotice(
+        DeletionListener listener(tree, 
             [&](HTREEITEM item, CItemData* r) { reported[item] = r ? r->caption : "none"; });
         tree.DeleteAllItems();
         QCOMPARE(reported[a], std::string("none"));
@@ -474,7 +488,7 @@ private slots:
         QCOMPARE(tree.GetCount(), std::size_t(depth));
         tree.SelectItem(deepest);
         int notices = 0;
-        tree.SetDeletionNotice([&](HTREEITEM, CItemData* r) { notices += r ? 1 : 0; });
+        DeletionListener listener(tree, [&](HTREEITEM, CItemData* r) { notices += r ? 1 : 0; });
         QVERIFY(tree.DeleteItem(tree.GetRootItem()));
         QCOMPARE(notices, depth);
         QCOMPARE(tree.GetCount(), std::size_t(0));

@@ -1,5 +1,5 @@
 // The outline pane as the user meets it: icons, renaming in place, the right button, the
-// picture pane following the selection, expanded branches, help and the search results.
+// picture pane following the selection, expanded branches and help.
 #include "AlbumoraTreeView.h"
 #include "Shell.h"
 
@@ -15,12 +15,12 @@
 namespace {
 
 // Records the pages it is asked to show.
-class RecordingPicturePane : public IPicturePane {
+class RecordingPicturePane {
 public:
     using Page = std::tuple<std::string, std::string, std::string>;
     std::vector<Page> pages;
     void ShowItemPage(const std::string& title, const std::string& caption,
-                      const std::string& location) override {
+                      const std::string& location) {
         pages.emplace_back(title, caption, location);
     }
 };
@@ -53,11 +53,9 @@ private slots:
     void expandedFollowsBothWays();
     void collapsingMovesSelectionUp();
     void expandAllAndCollapseAll();
-    void deletingLeavesSearchResults();
     void deepOutline();
     void helpKeyOpensTopics();
     void routeEndsAtDocument();
-    void firstInitialisedPaneIsPublished();
 
 private:
     HTREEITEM Add(const std::string& title, HTREEITEM parent = TVI_NONE,
@@ -72,25 +70,30 @@ private:
     }
     QPoint CenterOf(HTREEITEM item) const { return view->visualRect(view->IndexOf(item)).center(); }
 
+    std::unique_ptr<OutlineTree> outline; // the document's tree, which outlives the pane
     std::unique_ptr<CAlbumoraTreeView> view;
     RecordingPicturePane picture;
     int modified = 0;
 };
 
 void TestOutlineView::init() {
-    view = std::make_unique<CAlbumoraTreeView>();
+    outline = std::make_unique<OutlineTree>();
+    view = std::make_unique<CAlbumoraTreeView>(*outline);
     view->resize(300, 400);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     view->SetModifiedCallback([this] { ++modified; });
     picture.pages.clear();
-    PublishPicturePane(&picture);
+    view->SetPageShower([this](const std::string& title, const std::string& caption,
+                               const std::string& location) {
+        picture.ShowItemPage(title, caption, location);
+    });
     modified = 0;
 }
 
 void TestOutlineView::cleanup() {
     view.reset();
-    PublishPicturePane(nullptr);
+    outline.reset();
 }
 
 void TestOutlineView::icons() {
@@ -324,23 +327,6 @@ void TestOutlineView::expandAllAndCollapseAll() {
     QCOMPARE(view->currentIndex(), view->IndexOf(album));
 }
 
-void TestOutlineView::deletingLeavesSearchResults() {
-    OutlineTree& tree = view->Tree();
-    const HTREEITEM a = Add("A");
-    const HTREEITEM b = Add("B");
-    const HTREEITEM b1 = Add("B1", b);
-    const HTREEITEM b2 = Add("B2", b);
-    const HTREEITEM c = Add("C");
-    view->SearchResults() = {c, b2, a, b1, c};
-
-    tree.DeleteItem(b); // the branch B, B1, B2
-    QCOMPARE(view->SearchResults(), (ItemList{c, a, c}));
-    tree.DeleteItem(c); // its first occurrence only
-    QCOMPARE(view->SearchResults(), (ItemList{a, c}));
-    tree.DeleteAllItems();
-    QCOMPARE(view->SearchResults(), (ItemList{c}));
-}
-
 void TestOutlineView::deepOutline() {
     // A chain 30,000 levels deep (made by Indent or read from a file).
     OutlineTree& tree = view->Tree();
@@ -403,21 +389,6 @@ void TestOutlineView::routeEndsAtDocument() {
     QVERIFY(view->RunCommand(32771));
     QCOMPARE(document.runs, 1);
     QVERIFY(!view->IsCommandEnabled(32772));
-}
-
-void TestOutlineView::firstInitialisedPaneIsPublished() {
-    QVERIFY(!CAlbumoraTreeView::Instance());
-    view->OnInitialUpdate();
-    QCOMPARE(CAlbumoraTreeView::Instance(), view.get());
-    {
-        CAlbumoraTreeView second;
-        second.OnInitialUpdate();
-        QCOMPARE(CAlbumoraTreeView::Instance(), view.get());
-    }
-    view->OnInitialUpdate(); // after New or Open: still the same pane
-    QCOMPARE(TheOutlinePane(), static_cast<IOutlinePane*>(view.get()));
-    view.reset();
-    QVERIFY(!TheOutlinePane());
 }
 
 QTEST_MAIN(TestOutlineView)

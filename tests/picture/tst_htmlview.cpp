@@ -428,8 +428,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
     }
 
-    void commandsAndPublishing() {
-        QCOMPARE(ThePicturePane(), static_cast<IPicturePane*>(&View()));
+    void commands() {
         QVERIFY(View().IsCommandEnabled(ids::ID_FILE_PRINT));
         QVERIFY(View().IsCommandEnabled(ids::ID_FILE_PAGESETUP));
         QVERIFY(!View().IsCommandEnabled(DocumentTarget::kSave));
@@ -438,15 +437,6 @@ private slots:
         QVERIFY(View().RunCommand(DocumentTarget::kSave));
         QCOMPARE(document.saves, 1);
         View().SetDocument(nullptr);
-        // A second pane (the slide show's) is not published; the published one withdraws
-        // itself when it goes.
-        {
-            CAlbumoraHtmlView second;
-            QCOMPARE(ThePicturePane(), static_cast<IPicturePane*>(&View()));
-        }
-        QCOMPARE(ThePicturePane(), static_cast<IPicturePane*>(&View()));
-        view_.reset();
-        QCOMPARE(ThePicturePane(), nullptr);
     }
 };
 

@@ -1,0 +1,107 @@
+// The album document on its own: it owns its outline and reads, writes and clears it with no
+// window at all.
+#include "AlbumoraDoc.h"
+#include "Archive.h"
+#include "OutlineFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The file of an outline given as (level, title) pairs; each caption names its title unless
+// the title is given as "title|caption".
+QByteArray AlbumBytes(const std::vector<std::pair<int, std::string>>& items) {
+    OutlineTree tree;
+    std::vector<HTREEITEM> parents;
+    for (const auto& [level, text] : items) {
+        const std::size_t bar = text.find('|');
+        const std::string title = text.substr(0, bar);
+        const std::string caption =
+            bar == std::string::npos ? "caption of " + title : text.substr(bar + 1);
+        parents.resize(std::size_t(level - 1));
+        const HTREEITEM h = tree.InsertItem(title, parents.empty() ? TVI_NONE : parents.back());
+        tree.SetItemData(h, std::make_unique<CItemData>(caption, ""));
+        parents.push_back(h);
+    }
+    std::string bytes;
+    {
+        ArchiveWriter w(bytes);
+        WriteOutline(tree, w);
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAlbumDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void opensSavesAndClearsWithoutWindows() {
+        QTemporaryDir dir;
+        const QString trip = dir.filePath("Trip.abm");
+        const QByteArray bytes =
+            AlbumBytes({{1, "Rome"}, {2, "Forum"}, {2, "Colosseum"}, {1, "Paris"}});
+        WriteFile(trip, bytes);
+
+        CAlbumoraDoc doc;
+        QVERIFY(doc.OnOpenDocument(trip));
+        OutlineTree& tree = doc.Tree();
+        QCOMPARE(tree.GetCount(), std::size_t(4));
+        QCOMPARE(tree.GetItemText(tree.GetSelectedItem()), std::string("Rome"));
+        QCOMPARE(tree.GetItemText(tree.GetChildItem(tree.GetRootItem())), std::string("Forum"));
+
+        const HTREEITEM paris = tree.GetNextSiblingItem(tree.GetRootItem());
+        tree.SetItemText(paris, "Lyon");
+        const QString copy = dir.filePath("Copy.abm");
+        QVERIFY(doc.OnSaveDocument(copy));
+        QCOMPARE(ReadFile(copy),
+                 AlbumBytes(
+                     {{1, "Rome"}, {2, "Forum"}, {2, "Colosseum"}, {1, "Lyon|caption of Paris"}}));
+
+        // A search result and a pending picture leave when their album closes.
+        doc.SearchResults().Replace({paris});
+        doc.PendingEmail().Replace({tree.GetRootItem(), paris});
+        QVERIFY(doc.OnNewDocument());
+        QCOMPARE(tree.GetCount(), std::size_t(0));
+        QVERIFY(doc.SearchResults().empty());
+        QVERIFY(doc.PendingEmail().empty());
+        QVERIFY(!doc.IsModified());
+    }
+
+    void openingAnotherAlbumDropsTheOldItemsFromTheLists() {
+        QTemporaryDir dir;
+        const QString one = dir.filePath("One.abm");
+        const QString two = dir.filePath("Two.abm");
+        WriteFile(one, AlbumBytes({{1, "a"}, {1, "b"}}));
+        WriteFile(two, AlbumBytes({{1, "c"}}));
+        CAlbumoraDoc doc;
+        QVERIFY(doc.OnOpenDocument(one));
+        doc.SearchResults().Replace({doc.Tree().GetRootItem()});
+        QVERIFY(doc.OnOpenDocument(two));
+        QVERIFY(doc.SearchResults().empty());
+        QCOMPARE(doc.Tree().GetItemText(doc.Tree().GetRootItem()), std::string("c"));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Message boxes and the wait cursor need the GUI application; no window is made.
+    QApplication app(argc, argv);
+    TestAlbumDocument test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_album_document.moc"
