@@ -31,6 +31,8 @@ public:
     std::string ToHostPath(std::string_view location) const;
     // Through the drive whose folder is the longest prefix; empty when none matches, for a
     // relative path, and for a path holding a backslash (which the drive form cannot carry).
+    // The path's bytes are kept: names here are UTF-8, so is the location (a name in other
+    // bytes keeps them, so that it still names its file).
     std::string ToLocation(std::string_view hostPath) const;
 
 private:

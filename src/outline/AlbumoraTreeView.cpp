@@ -12,10 +12,11 @@
 
 namespace {
 
-// Every item in pre-order with its level (1 for the top level), without recursion over the depth.
-template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
-    HTREEITEM item = tree.GetRootItem();
-    int level = 1;
+// The item and its branch in pre-order with their levels (the item at the given level), without
+// recursion over the depth.
+template <class F>
+void ForEachInBranch(const OutlineTree& tree, HTREEITEM top, int level, F&& visit) {
+    HTREEITEM item = top;
     while (item != TVI_NONE) {
         visit(item, level);
         if (HTREEITEM child = tree.GetChildItem(item)) {
@@ -23,7 +24,7 @@ template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
             ++level;
             continue;
         }
-        while (item != TVI_NONE) {
+        while (item != top) {
             if (HTREEITEM next = tree.GetNextSiblingItem(item)) {
                 item = next;
                 break;
@@ -31,7 +32,15 @@ template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
             item = tree.GetParentItem(item);
             --level;
         }
+        if (item == top)
+            return;
     }
+}
+
+// Every item in pre-order with its level (1 for the top level), without recursion over the depth.
+template <class F> void ForEachItem(const OutlineTree& tree, F&& visit) {
+    for (HTREEITEM top = tree.GetRootItem(); top != TVI_NONE; top = tree.GetNextSiblingItem(top))
+        ForEachInBranch(tree, top, 1, visit);
 }
 
 // The item's level, counting no further than limit + 1.
@@ -138,17 +147,41 @@ bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
 }
 
 void CAlbumoraTreeView::ExpandAll() {
+    ExpandBranches(TVI_NONE, std::numeric_limits<int>::max());
+}
+
+void CAlbumoraTreeView::ExpandBranch(HTREEITEM item) {
+    if (tree_.IsValid(item))
+        ExpandBranches(item, std::numeric_limits<int>::max());
+}
+
+void CAlbumoraTreeView::expandRecursively(const QModelIndex& index, int depth) {
+    const HTREEITEM item = ItemOf(index);
+    if (!tree_.IsValid(item))
+        return;
+    const int level = LevelOf(tree_, item, std::numeric_limits<int>::max() - 1);
+    const int maxLevel = depth < 0 || depth > std::numeric_limits<int>::max() - level
+                             ? std::numeric_limits<int>::max()
+                             : level + depth;
+    ExpandBranches(item, maxLevel);
+}
+
+void CAlbumoraTreeView::ExpandBranches(HTREEITEM top, int maxLevel) {
     WaitCursor wait;
     // With a layout pending, each expand only records the branch; the view lays out once.
     scheduleDelayedItemsLayout();
     applyingExpansion_ = true;
-    ForEachItem(tree_, [this](HTREEITEM item, int level) {
-        if (!tree_.ItemHasChildren(item))
+    auto open = [this, maxLevel](HTREEITEM item, int level) {
+        if (level > maxLevel || !tree_.ItemHasChildren(item))
             return;
         tree_.Expand(item, true);
         if (level < kMaxOpenLevel)
             expand(IndexOf(item));
-    });
+    };
+    if (top == TVI_NONE)
+        ForEachItem(tree_, open);
+    else
+        ForEachInBranch(tree_, top, LevelOf(tree_, top, std::numeric_limits<int>::max() - 1), open);
     applyingExpansion_ = false;
     executeDelayedItemsLayout();
     const QModelIndex current = currentIndex();
@@ -182,17 +215,53 @@ bool CAlbumoraTreeView::event(QEvent* e) {
     return QTreeView::event(e);
 }
 
+namespace {
+
+// Keeps the item view from opening a branch itself while it handles one event.
+class NoOpeningBy {
+public:
+    NoOpeningBy(QTreeView& view, bool active)
+        : view_(view), restore_(active && view.itemsExpandable()) {
+        if (restore_)
+            view_.setItemsExpandable(false);
+    }
+    ~NoOpeningBy() {
+        if (restore_)
+            view_.setItemsExpandable(true);
+    }
+    NoOpeningBy(const NoOpeningBy&) = delete;
+    NoOpeningBy& operator=(const NoOpeningBy&) = delete;
+
+private:
+    QTreeView& view_;
+    bool restore_;
+};
+
+} // namespace
+
 void CAlbumoraTreeView::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
         OpenHelpTopics();
         e->accept();
         return;
     }
+    const QModelIndex current = currentIndex();
+    if (e->key() == Qt::Key_Asterisk && current.isValid() && itemsExpandable()) {
+        // The item view would open the whole depth at once; the program's own walk keeps to
+        // the deepest level. The key then goes on as typed text, as it would have.
+        ExpandBranch(ItemOf(current));
+        QAbstractItemView::keyPressEvent(e);
+        return;
+    }
+    // Right and "+" open the item shown for the current one, unless it is at the deepest level.
+    NoOpeningBy guard(*this, current.isValid() && !Openable(ShownItem(ItemOf(current))));
     QTreeView::keyPressEvent(e);
 }
 
 void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::RightButton) {
+        // A click on the expander of an item at the deepest level selects it instead.
+        NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
         QTreeView::mousePressEvent(e);
         return;
     }
@@ -204,6 +273,16 @@ void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
         setCurrentIndex(index);
     e->accept();
     ShowContextMenu(pos);
+}
+
+void CAlbumoraTreeView::mouseReleaseEvent(QMouseEvent* e) {
+    NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
+    QTreeView::mouseReleaseEvent(e);
+}
+
+void CAlbumoraTreeView::mouseDoubleClickEvent(QMouseEvent* e) {
+    NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
+    QTreeView::mouseDoubleClickEvent(e);
 }
 
 void CAlbumoraTreeView::contextMenuEvent(QContextMenuEvent* e) {
@@ -275,7 +354,15 @@ void CAlbumoraTreeView::OnTreeExpandedChanged(const QModelIndex& index, bool exp
 void CAlbumoraTreeView::OnViewExpanded(const QModelIndex& index, bool expanded) {
     if (applyingExpansion_)
         return;
-    tree_.Expand(ItemOf(index), expanded);
+    const HTREEITEM item = ItemOf(index);
+    if (expanded && !Openable(item)) {
+        // Any other way the item view found to open a branch at the deepest level is undone.
+        applyingExpansion_ = true;
+        collapse(index);
+        applyingExpansion_ = false;
+        return;
+    }
+    tree_.Expand(item, expanded);
 }
 
 void CAlbumoraTreeView::FollowTreeSelection() {
@@ -305,6 +392,14 @@ void CAlbumoraTreeView::FollowTreeExpandedFlags() {
 
 bool CAlbumoraTreeView::Openable(HTREEITEM item) const {
     return LevelOf(tree_, item, kMaxOpenLevel) < kMaxOpenLevel;
+}
+
+HTREEITEM CAlbumoraTreeView::ShownItem(HTREEITEM item) const {
+    HTREEITEM shown = item;
+    for (HTREEITEM p = tree_.GetParentItem(item); p != TVI_NONE; p = tree_.GetParentItem(p))
+        if (!isExpanded(IndexOf(p)))
+            shown = p;
+    return shown;
 }
 
 void CAlbumoraTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {

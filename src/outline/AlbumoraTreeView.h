@@ -49,6 +49,14 @@ public:
     // itself out once.
     void ExpandAll();
     void CollapseAll();
+    // Opens the item's whole branch (the number pad's "*"): every flag in the tree, the view
+    // down to its deepest level.
+    void ExpandBranch(HTREEITEM item);
+
+    // The item view's own recursive openings would lay out the whole depth at once; these
+    // names stand for them here and keep to the deepest level.
+    void expandAll() { ExpandAll(); }
+    void expandRecursively(const QModelIndex& index, int depth = -1);
 
     // The view shows items down to this level (top level 1). Deeper branches keep their
     // flags in the tree but stay closed here: the item view lays out open branches
@@ -63,6 +71,8 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -80,6 +90,10 @@ private:
     void FollowTreeSelection();
     void FollowTreeExpandedFlags();
     bool Openable(HTREEITEM item) const; // its children may show: above the deepest level
+    // The item itself when it shows, else its closed ancestor that shows in its place.
+    HTREEITEM ShownItem(HTREEITEM item) const;
+    // Opens the branches from the top item down, each one only while above the deepest level.
+    void ExpandBranches(HTREEITEM top, int maxLevel);
 
     OutlineTree& tree_;
     std::unique_ptr<OutlineModel> model_;

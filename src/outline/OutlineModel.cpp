@@ -1,73 +1,12 @@
 #include "OutlineModel.h"
 
 #include "Resources.h"
+#include "Text.h"
 
 #include <QImage>
 #include <QPixmap>
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF are not).
-int Utf8SequenceLength(const unsigned char* s, std::size_t i, std::size_t n) {
-    const unsigned char c = s[i];
-    if (c < 0x80)
-        return 1;
-    int len;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > n)
-        return 0;
-    if (s[i + 1] < lo || s[i + 1] > hi)
-        return 0;
-    for (int k = 2; k < len; ++k)
-        if ((s[i + k] & 0xC0) != 0x80)
-            return 0;
-    return len;
-}
-
-bool IsUtf8(const std::string& bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        const int len = Utf8SequenceLength(s, i, n);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-// Windows-1252 for 0x80..0x9F; the five unassigned bytes map to the C1 controls, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString FromCp1252(const std::string& bytes) {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (unsigned char c : bytes)
-        *out++ = (c >= 0x80 && c <= 0x9F) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
-    return text;
-}
 
 // Pure blue is the transparent colour of the tree images.
 QIcon LoadTreeIcon(int index) {
@@ -91,20 +30,6 @@ QIcon LoadTreeIcon(int index) {
 }
 
 } // namespace
-
-QString DisplayText(const std::string& bytes) {
-    bool ascii = true;
-    for (unsigned char c : bytes)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (IsUtf8(bytes))
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return FromCp1252(bytes);
-}
 
 OutlineModel::OutlineModel(OutlineTree& tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {
@@ -187,7 +112,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return DisplayText(tree_.GetItemText(item));
+        return DecodeText(tree_.GetItemText(item));
     case Qt::DecorationRole:
         return TreeIcon(IconIndex(item));
     case IconIndexRole:
@@ -201,11 +126,11 @@ bool OutlineModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const HTREEITEM item = ItemOf(index);
-    const QString text = value.toString();
     // Text the user left as it was keeps its bytes, whatever their encoding.
-    if (text == DisplayText(tree_.GetItemText(item)))
-        return true;
-    tree_.SetItemText(item, text.toUtf8().toStdString());
+    const std::string& old = tree_.GetItemText(item);
+    std::string stored = EncodeEditedText(old, value.toString());
+    if (stored != old)
+        tree_.SetItemText(item, std::move(stored));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The item model over the outline tree. It reads the tree directly (an index's internal id is
-// the item's handle) and turns the tree's change notices into the model's signals.
+// the item's handle) and turns the tree's change notices into the model's signals. Labels are
+// shown and edited through the outline's text rule (Text.h).
 
 #include "OutlineTree.h"
 
@@ -9,10 +10,6 @@
 #include <QString>
 #include <array>
 #include <string>
-
-// The label bytes as the user sees them: UTF-8, or Windows-1252 for bytes that are not valid
-// UTF-8 (files written by older Windows programs).
-QString DisplayText(const std::string& bytes);
 
 class OutlineModel : public QAbstractItemModel, public OutlineObserver {
     Q_OBJECT

@@ -4,14 +4,16 @@
 #include "Drives.h"
 #include "Resources.h"
 #include "Settings.h"
+#include "Text.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <regex>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,48 +24,6 @@ constexpr int kPictureOnLoad = 1045;
 // loaded shows the page too, with the broken-picture sign and the ALT text above the caption.
 constexpr const char* kPictureOnError =
     "document.body.style.display='block'; Picture.style.display='inline';";
-
-// Windows-1252 for the bytes 0x80-0x9F; the five unused ones keep their own value.
-constexpr std::array<std::uint16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::uint32_t Cp1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kCp1252High[byte - 0x80];
-    return byte;
-}
-
-// Decodes one UTF-8 sequence starting at text[i] (a byte of 128 or more). Returns its length,
-// or 0 when the bytes there are not well-formed UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    std::uint32_t cp;
-    std::uint32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    codePoint = cp;
-    return length;
-}
 
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -157,47 +117,38 @@ std::string SecurityPolicy(const std::string& script) {
 std::string EscapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    for (const char32_t c : DecodeCodePoints(text)) {
         switch (c) {
         case '"':
             out += "&quot;";
-            continue;
+            break;
         case '#':
             out += "&#35;";
-            continue;
+            break;
         case '&':
             out += "&amp;";
-            continue;
+            break;
         case '<':
             out += "&lt;";
-            continue;
+            break;
         case '>':
             out += "&gt;";
-            continue;
+            break;
         case '%':
             out += "&#37;";
-            continue;
+            break;
         case '$':
             out += "&#36;";
-            continue;
+            break;
         case '@':
             out += "&#64;";
-            continue;
-        default:
             break;
+        default:
+            if (c < 128)
+                out += static_cast<char>(c);
+            else
+                out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
         }
-        if (c < 128) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        std::uint32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(text, i, codePoint);
-        if (length == 0)
-            codePoint = Cp1252(c);
-        else
-            i += length - 1;
-        out += "&#" + std::to_string(codePoint) + ";";
     }
     return out;
 }
@@ -236,15 +187,26 @@ std::string ResolvePicturePath(std::string_view location) {
     return std::string(1, drive) + std::string(rest);
 }
 
+std::string PictureHostPath(std::string_view location) {
+    const std::string stored = LocationToHostPath(ResolvePicturePath(location));
+    if (IsUtf8(location))
+        return stored;
+    // Not UTF-8: an album written on Windows. Its bytes are used when a file has that name;
+    // else the file is looked for under the name's text in UTF-8, as files are named here.
+    struct stat info;
+    if (!stored.empty() && ::stat(stored.c_str(), &info) == 0)
+        return stored;
+    return LocationToHostPath(ResolvePicturePath(ToUtf8(location)));
+}
+
 std::string PictureAddress(std::string_view location) {
     if (location.empty())
         return {};
     if (location.find('\\') == std::string_view::npos)
-        return "http://" + EncodeWebAddress(location);
-    const std::string path = ResolvePicturePath(location);
-    const std::string host = LocationToHostPath(path);
+        return "http://" + EncodeWebAddress(ToUtf8(location));
+    const std::string host = PictureHostPath(location);
     // A drive that is not there keeps the location itself, so the broken-picture sign shows.
-    return "file://" + EncodeFilePath(host.empty() ? path : host);
+    return "file://" + EncodeFilePath(host.empty() ? ResolvePicturePath(location) : host);
 }
 
 std::string ScriptBody(std::string_view script) {
@@ -284,7 +246,8 @@ std::string BuildItemPage(std::string_view title, std::string_view caption,
     const std::string t = EscapeHtml(title);
     const std::string s = PictureAddress(location);
     std::string page;
-    page += "<HTML>\n<HEAD>\n";
+    // The page is UTF-8: the caption's text (read by the outline's text rule) goes in as it is.
+    page += "<HTML>\n<HEAD>\n<META CHARSET=\"UTF-8\">\n";
     page += "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"" + SecurityPolicy(script) +
             "\">\n";
     page += "<TITLE>" + t + "</TITLE>\n</HEAD>\n";
@@ -296,9 +259,9 @@ std::string BuildItemPage(std::string_view title, std::string_view caption,
     }
     page += "</P>\n";
     if (!IsBlank(caption))
-        page += "<P>\n" + CaptionToHtml(caption) + "\n</P>\n";
+        page += "<P>\n" + CaptionToHtml(ToUtf8(caption)) + "\n</P>\n";
     if (!htmlText.empty())
-        page += "<P>\n" + htmlText + "\n</P>\n";
+        page += "<P>\n" + ToUtf8(htmlText) + "\n</P>\n";
     page += "</BODY>\n</HTML>\n";
     return page;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Escapes a title for HTML: the characters " # & < > % $ @ as character references, and
-// every character outside ASCII as its Unicode code point ("&#233;" for e acute). Bytes that
-// are not valid UTF-8 are read as Windows-1252, as an older album would have written them.
+// every character outside ASCII as its Unicode code point ("&#233;" for e acute). The text is
+// read by the outline's text rule (Text.h): UTF-8, or Windows-1252 as a whole.
 std::string EscapeHtml(std::string_view text);
 
 // A caption holding both "<" and ">" is HTML and stays as it is; otherwise every carriage
@@ -20,6 +20,12 @@ std::string CaptionToHtml(std::string_view caption);
 // backslash (no location, or a web address).
 std::string ResolvePicturePath(std::string_view location);
 
+// The host file of a stored picture location (after ResolvePicturePath and the drive table),
+// for everything that opens the picture. A location that is not UTF-8 (written on Windows)
+// names the file by its bytes when a file has that name, else by its text in UTF-8. Empty
+// when the location has no drive the table knows, or no backslash.
+std::string PictureHostPath(std::string_view location);
+
 // The address the page shows a picture from: "file://" and the percent-encoded host path for
 // a local location, "http://" and the web address for the rest; empty for no location.
 std::string PictureAddress(std::string_view location);
@@ -28,8 +34,9 @@ std::string PictureAddress(std::string_view location);
 // the page's security policy lets exactly this text run.
 std::string ScriptBody(std::string_view script);
 
-// The whole page for one item. `script` is the page script with the scale mode already in
-// it; `htmlText` is the user's own HTML for the picture window, shown below the caption.
+// The whole page for one item, in UTF-8. `script` is the page script with the scale mode
+// already in it; `htmlText` is the user's own HTML for the picture window, shown below the
+// caption.
 std::string BuildItemPage(std::string_view title, std::string_view caption,
                           std::string_view location, const std::string& script,
                           const std::string& htmlText);

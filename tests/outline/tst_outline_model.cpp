@@ -1,5 +1,5 @@
-// The model over the outline tree: what a label shows, what an edit stores, and that the
-// model stays consistent through every kind of change.
+// The model over the outline tree: what an edit stores, and that the model stays consistent
+// through every kind of change. What a label shows is in the text rule's test.
 #include "OutlineModel.h"
 
 #include <QAbstractItemModelTester>
@@ -9,40 +9,12 @@
 class TestOutlineModel : public QObject {
     Q_OBJECT
 private slots:
-    void displayText_data();
-    void displayText();
     void editStoresUtf8_data();
     void editStoresUtf8();
     void followsTreeChanges();
     void rowsAndParentsMatchTree();
     void iconIndex();
 };
-
-void TestOutlineModel::displayText_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("ascii") << QByteArray("Beach 2004") << QStringLiteral("Beach 2004");
-    QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("utf-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("Café €");
-    QTest::newRow("utf-8 four bytes")
-        << QByteArray("\xF0\x9F\x93\xB7") << QString::fromUtf8("\xF0\x9F\x93\xB7");
-    QTest::newRow("windows-1252 letter") << QByteArray("Caf\xE9") << QString::fromUtf8("Café");
-    QTest::newRow("windows-1252 euro and quotes")
-        << QByteArray("\x80 \x93x\x94") << QString::fromUtf8("€ “x”");
-    QTest::newRow("windows-1252 unassigned")
-        << QByteArray("a\x81") << (QStringLiteral("a") + QChar(0x81));
-    QTest::newRow("overlong slash is not utf-8")
-        << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯");
-    QTest::newRow("surrogate is not utf-8")
-        << QByteArray("\xED\xA0\x80") << QString::fromUtf8("í\xC2\xA0€");
-    QTest::newRow("cut sequence") << QByteArray("ab\xC3") << QString::fromUtf8("abÃ");
-}
-
-void TestOutlineModel::displayText() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, shown);
-    QCOMPARE(DisplayText(bytes.toStdString()), shown);
-}
 
 void TestOutlineModel::editStoresUtf8_data() {
     QTest::addColumn<QByteArray>("original");

@@ -4,8 +4,10 @@
 #include "Shell.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -54,6 +56,8 @@ private slots:
     void collapsingMovesSelectionUp();
     void expandAllAndCollapseAll();
     void deepOutline();
+    void deepBranchOpenings_data();
+    void deepBranchOpenings();
     void helpKeyOpensTopics();
     void routeEndsAtDocument();
 
@@ -358,6 +362,173 @@ void TestOutlineView::deepOutline() {
     QCOMPARE(tree.GetSelectedItem(), tree.GetRootItem());
     tree.DeleteAllItems();
     QCOMPARE(tree.GetCount(), std::size_t(0));
+}
+
+namespace {
+
+enum Opening {
+    Asterisk,
+    RightKey,
+    PlusKey,
+    ExpanderClick,
+    DoubleClick,
+    ScrollTo,
+    Select,
+    Recursively, // the program's code asking for a whole branch
+    ViewExpand,  // any other way the item view opens a branch by itself
+};
+
+// The item's level (1 for the top level), counting no further than limit.
+int LevelOf(const OutlineTree& tree, HTREEITEM item, int limit) {
+    int level = 0;
+    for (; item != TVI_NONE && level < limit; item = tree.GetParentItem(item))
+        ++level;
+    return level;
+}
+
+} // namespace
+
+void TestOutlineView::deepBranchOpenings_data() {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("target");     // the level of the item acted on
+    QTest::addColumn<int>("openLevels"); // the deepest level open in the view afterwards
+    QTest::addColumn<bool>("treeFlag");  // the item's own expanded flag afterwards
+    const int cap = CAlbumoraTreeView::kMaxOpenLevel;
+    const int hidden = 50000; // far below what the view shows
+    QTest::newRow("* on the top item") << int(Asterisk) << 1 << cap - 1 << true;
+    QTest::newRow("Right on the top item") << int(RightKey) << 1 << 1 << true;
+    QTest::newRow("+ on the top item") << int(PlusKey) << 1 << 1 << true;
+    QTest::newRow("expander of the top item") << int(ExpanderClick) << 1 << 1 << true;
+    QTest::newRow("double click on the top item") << int(DoubleClick) << 1 << 1 << true;
+    QTest::newRow("* on the deepest shown item") << int(Asterisk) << cap << cap - 1 << true;
+    QTest::newRow("Right on the deepest shown item") << int(RightKey) << cap << cap - 1 << false;
+    QTest::newRow("+ on the deepest shown item") << int(PlusKey) << cap << cap - 1 << false;
+    QTest::newRow("expander of the deepest shown item")
+        << int(ExpanderClick) << cap << cap - 1 << false;
+    QTest::newRow("double click on the deepest shown item")
+        << int(DoubleClick) << cap << cap - 1 << false;
+    QTest::newRow("* on a hidden deep item") << int(Asterisk) << hidden << cap - 1 << true;
+    QTest::newRow("Right on a hidden deep item") << int(RightKey) << hidden << cap - 1 << false;
+    QTest::newRow("+ on a hidden deep item") << int(PlusKey) << hidden << cap - 1 << false;
+    QTest::newRow("scroll to the top item") << int(ScrollTo) << 1 << 0 << false;
+    QTest::newRow("scroll to the deepest shown item") << int(ScrollTo) << cap << cap - 1 << false;
+    QTest::newRow("scroll to a hidden deep item") << int(ScrollTo) << hidden << cap - 1 << false;
+    QTest::newRow("select a hidden deep item") << int(Select) << hidden << cap - 1 << false;
+    QTest::newRow("whole branch of the top item") << int(Recursively) << 1 << cap - 1 << true;
+    QTest::newRow("the item view opening the deepest shown item")
+        << int(ViewExpand) << cap << cap - 1 << false;
+}
+
+void TestOutlineView::deepBranchOpenings() {
+    QFETCH(int, way);
+    QFETCH(int, target);
+    QFETCH(int, openLevels);
+    QFETCH(bool, treeFlag);
+    const int cap = CAlbumoraTreeView::kMaxOpenLevel;
+
+    // A branch 100,000 levels deep, and a small one beside it.
+    OutlineTree& tree = view->Tree();
+    tree.BeginBulkChange();
+    std::vector<HTREEITEM> chain; // chain[i] is at level i + 1
+    HTREEITEM parent = TVI_NONE;
+    for (int level = 1; level <= 100000; ++level)
+        chain.push_back(parent = tree.InsertItem("level " + std::to_string(level), parent));
+    const HTREEITEM other = tree.InsertItem("Other");
+    tree.InsertItem("Page", other);
+    tree.EndBulkChange();
+    const HTREEITEM top = chain.front();
+    const HTREEITEM item = chain[std::size_t(target - 1)];
+
+    // Every branch the view opens, whichever way, stays above the deepest level.
+    int deepestOpened = 0;
+    connect(view.get(), &QTreeView::expanded, view.get(), [&](const QModelIndex& index) {
+        deepestOpened = std::max(deepestOpened, LevelOf(tree, view->ItemOf(index), cap + 1));
+    });
+    // The expander sits left of the item's text; the column is made wide enough to reach it.
+    view->header()->setStretchLastSection(false);
+    view->header()->resizeSection(0, view->indentation() * (cap + 10));
+    auto expanderOf = [&](HTREEITEM shown) {
+        view->scrollTo(view->IndexOf(shown));
+        const QRect text = view->visualRect(view->IndexOf(shown));
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + text.left() -
+                                              view->viewport()->width() / 2);
+        const QRect row = view->visualRect(view->IndexOf(shown));
+        return QPoint(row.left() - view->indentation() / 2, row.center().y());
+    };
+
+    if (way != ScrollTo && way != Select)
+        tree.SelectItem(item);
+    view->setFocus();
+    switch (way) {
+    case Asterisk:
+        QTest::keyClick(view.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
+        break;
+    case RightKey:
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        break;
+    case PlusKey:
+        QTest::keyClick(view.get(), Qt::Key_Plus);
+        break;
+    case ExpanderClick:
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expanderOf(item));
+        break;
+    case DoubleClick: {
+        const QPoint at = expanderOf(item) + QPoint(view->indentation() + 10, 0);
+        QCOMPARE(view->ItemOf(view->indexAt(at)), item);
+        // What a widget is sent for a double click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        break;
+    }
+    case ScrollTo:
+        view->scrollTo(view->IndexOf(item));
+        break;
+    case Select:
+        tree.SelectItem(item);
+        break;
+    case Recursively:
+        view->expandRecursively(view->IndexOf(item));
+        break;
+    case ViewExpand:
+        static_cast<QTreeView&>(*view).expand(view->IndexOf(item));
+        deepestOpened = 0; // it opened and was closed again at once
+        break;
+    }
+    view->viewport()->repaint();
+
+    QVERIFY2(deepestOpened < cap, qPrintable(QString::number(deepestOpened)));
+    int deepestOpen = 0;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (view->isExpanded(view->IndexOf(chain[i])))
+            deepestOpen = int(i) + 1;
+    QCOMPARE(deepestOpen, openLevels);
+    // The item below the deepest open level shows; the one under it does not.
+    QVERIFY(view->visualRect(view->IndexOf(chain[std::size_t(openLevels)])).isValid());
+    QVERIFY(!view->visualRect(view->IndexOf(chain[std::size_t(openLevels) + 1])).isValid());
+    QCOMPARE(tree.GetExpandedFlag(item), treeFlag);
+    if (way == Asterisk) // the program's own walk sets the flag of every branch below
+        QVERIFY(tree.IsItemExpanded(chain[chain.size() - 2]));
+    QVERIFY(!tree.GetExpandedFlag(other));
+    QVERIFY(!view->isExpanded(view->IndexOf(other)));
+    QCOMPARE(tree.GetSelectedItem(), way == ScrollTo ? TVI_NONE : item);
+
+    // The user closes the top item by its expander: its branch hides, the selection moves up.
+    if (view->isExpanded(view->IndexOf(top))) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expanderOf(top));
+        QVERIFY(!view->isExpanded(view->IndexOf(top)));
+        QVERIFY(!tree.GetExpandedFlag(top));
+        QVERIFY(!view->visualRect(view->IndexOf(chain[1])).isValid());
+        QCOMPARE(tree.GetSelectedItem(), way == ScrollTo ? TVI_NONE : top);
+    }
+    view->viewport()->repaint();
+
+    // Closing the album.
+    tree.DeleteAllItems();
+    QCOMPARE(tree.GetCount(), std::size_t(0));
+    QCOMPARE(view->model()->rowCount(), 0);
+    QVERIFY(!view->currentIndex().isValid());
+    QVERIFY2(deepestOpened < cap, qPrintable(QString::number(deepestOpened)));
 }
 
 void TestOutlineView::helpKeyOpensTopics() {

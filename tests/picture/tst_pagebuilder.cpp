@@ -160,6 +160,10 @@ private slots:
             << int(' ') << QByteArray()
             << QByteArrayList{"SRC=\"http://host/a%22%20onerror=%27x%27%20%3Cb%3E.jpg\""}
             << QByteArrayList{"<b>"} << QByteArray();
+        QTest::newRow("web address in windows-1252")
+            << QByteArray("A") << QByteArray() << QByteArray("host/Caf\xE9.jpg") << int(' ')
+            << QByteArray() << QByteArrayList{"SRC=\"http://host/Caf%C3%A9.jpg\""}
+            << QByteArrayList{"%E9"} << QByteArray();
         QTest::newRow("web address with a scheme")
             << QByteArray("A") << QByteArray() << QByteArray("http://host/a.jpg") << int(' ')
             << QByteArray() << QByteArrayList{"SRC=\"http://http://host/a.jpg\""}
@@ -194,7 +198,8 @@ private slots:
         const QByteArray page = QByteArray::fromStdString(
             BuildItemPage(title.toStdString(), caption.toStdString(), location.toStdString(),
                           kScript, htmlText.toStdString()));
-        QVERIFY2(page.startsWith("<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Security-Policy\""),
+        QVERIFY2(page.startsWith("<HTML>\n<HEAD>\n<META CHARSET=\"UTF-8\">\n"
+                                 "<META HTTP-EQUIV=\"Content-Security-Policy\""),
                  page.constData());
         for (const QByteArray& part : contains)
             QVERIFY2(page.contains(part), (part + "\n--- not in ---\n" + page).constData());
@@ -205,7 +210,7 @@ private slots:
 
     void webPageBytes() {
         const std::string expected =
-            "<HTML>\n<HEAD>\n"
+            "<HTML>\n<HEAD>\n<META CHARSET=\"UTF-8\">\n"
             "<META HTTP-EQUIV=\"Content-Security-Policy\" CONTENT=\"default-src 'none'; img-src "
             "file: http: https: data:; style-src 'unsafe-inline'; script-src "
             "'sha256-H6FmrEGjxuedq4UJh+Ix5I/91FUI7rHOsep5Auduzv4=' 'unsafe-hashes' "
