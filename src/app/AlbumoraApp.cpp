@@ -1,9 +1,11 @@
 #include "AlbumoraApp.h"
 
 #include "AlbumoraDoc.h"
+#include "CommandBars.h"
 #include "DesktopIntegration.h"
 #include "DiscMode.h"
 #include "FileDialogs.h"
+#include "HelpWindow.h"
 #include "Ids.h"
 #include "MainFrame.h"
 #include "MainWindow.h"
@@ -12,6 +14,7 @@
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
 #include "Settings.h"
+#include "Shell.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -93,6 +96,9 @@ QString CAlbumoraApp::HtmlComponentVersion() {
 }
 
 bool CAlbumoraApp::InitInstance(const QStringList& args) {
+    // Help shows in the program's own window, also where no web browser is installed.
+    SetHelpViewer([](const QUrl& url) { return CHelpWindow::ShowHelp(url); });
+
     // 1. The picture pane needs the browser engine.
     if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
         AfxMessageBox(LoadResString(ids::IDS_BROWSER_TOO_OLD), MsgIcon::Warning);
@@ -244,15 +250,23 @@ void CAlbumoraApp::AddToRecentFileList(const QString& path) {
 void CAlbumoraApp::OnIdle() {
     if (!frame_)
         return;
-    if (!doc_ || doc_->Tree().GetCount() != 0)
+    if (!doc_)
         return;
     const QString prompt = LoadResString(ids::IDS_EMPTY_OUTLINE_PROMPT);
+    if (doc_->Tree().GetCount() != 0) {
+        // An album is open: the prompt to start one gives way to "Ready".
+        if (frame_->MessagePaneText() == prompt && frame_->Router())
+            frame_->Router()->ShowIdleMessage();
+        return;
+    }
     if (frame_->MessagePaneText() != prompt)
         frame_->SetMessagePaneText(prompt);
 }
 
 int CAlbumoraApp::ExitInstance() {
     idle_.stop();
+    CHelpWindow::Release();
+    SetHelpViewer(nullptr);
     if (recent_)
         recent_->WriteList();
     ProfileStore::SetCurrent(nullptr);

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
     // The browser engine refuses to start as root with its sandbox on.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The browser engine describes its set-up on every start; warnings and errors still show.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Albumora"));

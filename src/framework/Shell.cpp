@@ -13,12 +13,25 @@ std::function<bool(const QUrl&)>& Opener() {
     return opener;
 }
 
+std::function<bool(const QUrl&)>& HelpViewer() {
+    static std::function<bool(const QUrl&)> viewer;
+    return viewer;
+}
+
 bool Open(const QUrl& url) {
     if (!url.isValid())
         return false;
     if (Opener())
         return Opener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool ShowHelp(const QUrl& url) {
+    if (!url.isValid())
+        return false;
+    if (!Opener() && HelpViewer())
+        return HelpViewer()(url);
+    return Open(url);
 }
 
 const QString kHelpFile = QStringLiteral("albumora.html");
@@ -64,15 +77,19 @@ QUrl HelpUrl(const QString& anchor) {
 }
 
 bool OpenHelp(int context) {
-    return Open(HelpUrl(context == 0 ? QString() : QStringLiteral("context-%1").arg(context)));
+    return ShowHelp(HelpUrl(context == 0 ? QString() : QStringLiteral("context-%1").arg(context)));
 }
 
 bool OpenHelpTopics() {
-    return Open(HelpUrl(QStringLiteral("topics")));
+    return ShowHelp(HelpUrl(QStringLiteral("topics")));
 }
 
 bool OpenHelpOnHelp() {
-    return Open(HelpUrl(QStringLiteral("using-help")));
+    return ShowHelp(HelpUrl(QStringLiteral("using-help")));
+}
+
+void SetHelpViewer(std::function<bool(const QUrl&)> viewer) {
+    HelpViewer() = std::move(viewer);
 }
 
 void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {

@@ -20,8 +20,11 @@ bool OpenHelp(int context = 0);
 bool OpenHelpTopics(); // "#topics"
 bool OpenHelpOnHelp(); // "#using-help"
 
-// Tests capture the opened addresses instead of starting a browser; an empty function
-// restores the desktop's opener.
+// The program's own help window shows the help file; without one it opens in the browser.
+void SetHelpViewer(std::function<bool(const QUrl&)> viewer);
+
+// Tests capture the opened addresses (help included) instead of starting a browser; an empty
+// function restores the desktop's opener.
 void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
 
 // Starts a program detached; false when it could not be started.

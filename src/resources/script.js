@@ -12,8 +12,10 @@ function ShrinkToFit()
 		OriginalHeight = Picture.height;
 	}
 
+	Picture.style.display = "none";
 	var ClientWidth  = document.body.clientWidth  - 20;
 	var ClientHeight = document.body.clientHeight - 20;
+	Picture.style.display = "block";
 
 	var WidthRatio  = OriginalWidth  / ClientWidth;
 	var HeightRatio = OriginalHeight / ClientHeight;
@@ -31,6 +33,11 @@ function ShrinkToFit()
 			{
 				Picture.width  = ScaledWidth;
 				Picture.height = ScaledHeight;
+			}
+			else if (Picture.width < OriginalWidth || Picture.height < OriginalHeight)
+			{
+				Picture.width  = OriginalWidth;
+				Picture.height = OriginalHeight;
 			}
 		}
 		break;

@@ -222,11 +222,13 @@ private slots:
         const QString prompt = QStringLiteral("---> Select Outline / Add Below to add items <---");
         QTRY_COMPARE(app->Frame()->MessagePaneText(), prompt);
 
-        // Once the outline has an item the prompt is not renewed.
+        // Once the outline has an item the prompt gives way to "Ready" and is not renewed;
+        // another message stays until the next one.
         AddItem("an item");
-        app->Frame()->SetMessagePaneText(QStringLiteral("Ready"));
+        QTRY_COMPARE(app->Frame()->MessagePaneText(), QStringLiteral("Ready"));
+        app->Frame()->SetMessagePaneText(QStringLiteral("Saving"));
         QTest::qWait(600);
-        QCOMPARE(app->Frame()->MessagePaneText(), QStringLiteral("Ready"));
+        QCOMPARE(app->Frame()->MessagePaneText(), QStringLiteral("Saving"));
 
         // Opened documents are remembered at exit; entries beyond the list's size go.
         const QString a = dir.filePath(QStringLiteral("A.abm"));
