@@ -321,8 +321,11 @@ void CAlbumoraTreeView::dataChanged(const QModelIndex& topLeft, const QModelInde
 }
 
 void CAlbumoraTreeView::commitData(QWidget* editor) {
+    // Only a label that really changed makes the album modified.
+    const HTREEITEM item = ItemOf(currentIndex());
+    const std::string before = tree_.GetItemText(item);
     QTreeView::commitData(editor);
-    if (modified_)
+    if (modified_ && tree_.GetItemText(item) != before)
         modified_();
 }
 

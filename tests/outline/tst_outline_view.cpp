@@ -193,11 +193,18 @@ void TestOutlineView::renameInPlace_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QByteArray>("label");
     QTest::addColumn<int>("modifiedCalls");
+    // Key 0: the user clicks elsewhere instead of pressing a key.
     QTest::newRow("new name") << QStringLiteral("Sunset") << int(Qt::Key_Return)
                               << QByteArray("Sunset") << 1;
     QTest::newRow("empty name") << QString() << int(Qt::Key_Return) << QByteArray() << 1;
     QTest::newRow("escape") << QStringLiteral("Sunset") << int(Qt::Key_Escape)
                             << QByteArray("Beach") << 0;
+    QTest::newRow("unchanged, Enter") << QStringLiteral("Beach") << int(Qt::Key_Return)
+                                      << QByteArray("Beach") << 0;
+    QTest::newRow("unchanged, clicked away") << QStringLiteral("Beach") << 0
+                                             << QByteArray("Beach") << 0;
+    QTest::newRow("new name, clicked away") << QStringLiteral("Dunes") << 0
+                                            << QByteArray("Dunes") << 1;
 }
 
 void TestOutlineView::renameInPlace() {
@@ -215,7 +222,14 @@ void TestOutlineView::renameInPlace() {
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("Beach"));
     editor->setText(typed);
-    QTest::keyClick(editor, Qt::Key(key));
+    QLineEdit elsewhere;
+    if (key != 0) {
+        QTest::keyClick(editor, Qt::Key(key));
+    } else {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        elsewhere.setFocus();
+    }
     QTRY_VERIFY(!view->viewport()->findChild<QLineEdit*>() ||
                 !view->viewport()->findChild<QLineEdit*>()->isVisible());
     QCoreApplication::processEvents();
