@@ -283,11 +283,15 @@ class LineReader {
 public:
     explicit LineReader(std::string_view bytes)
         : begin_(bytes.data()), end_(bytes.data() + bytes.size()), eof_(true) {}
-    explicit LineReader(int fd) : fd_(fd), capacity_(kPiece), buffer_(new char[kPiece]) {
+    // `size` is the file's size when opened: a small file takes a small buffer, and a line
+    // longer than the buffer makes it grow once to what is left of the file.
+    LineReader(int fd, std::size_t size)
+        : fd_(fd), size_(size), capacity_(std::min(kPiece, size + 1)),
+          buffer_(new char[capacity_]) {
         begin_ = end_ = buffer_.get();
     }
 
-    bool Next(std::string_view& line) {
+    bool Next(std::string_view& line) { // never in the middle of a line passed over
         std::size_t searched = 0;
         for (;;) {
             const void* nl = std::memchr(begin_ + searched, '\n', end_ - begin_ - searched);
@@ -307,44 +311,44 @@ public:
 
     // The next line that `mayMatter(start, end)` does not rule out by its first bytes (those
     // in [start, end), which may stop before the line does); the others are passed over
-    // without being split out.
+    // without being split out, and without keeping their bytes.
     template <typename Filter> bool NextWhere(Filter mayMatter, std::string_view& line) {
         for (;;) {
-            if (begin_ < end_ && mayMatter(begin_, end_))
+            if (!midLine_ && begin_ < end_ && mayMatter(begin_, end_))
                 return Next(line);
             const char* p = begin_;
-            const char* skipTo = nullptr; // the last line start passed over
-            auto lookAfter = [&](const char* lineFeed) {
+            const char* passed = nullptr; // the start of the last line passed over
+            auto takes = [&](const char* lineFeed) {
                 const char* next = lineFeed + 1;
-                if (next < end_ && mayMatter(next, end_))
+                if (next < end_ && mayMatter(next, end_)) {
+                    begin_ = next;
+                    midLine_ = false;
                     return true;
-                skipTo = next;
+                }
+                passed = next;
                 return false;
             };
             // Line feeds eight bytes at a time: most lines are passed over here.
             for (; end_ - p >= 8; p += 8) {
-                for (std::uint64_t m = lineFeeds(p); m != 0; m &= m - 1) {
-                    const char* lineFeed = p + (__builtin_ctzll(m) >> 3);
-                    if (lookAfter(lineFeed)) {
-                        begin_ = lineFeed + 1;
+                for (std::uint64_t m = lineFeeds(p); m != 0; m &= m - 1)
+                    if (takes(p + (__builtin_ctzll(m) >> 3)))
                         return Next(line);
-                    }
-                }
             }
-            for (; p < end_; ++p) {
-                if (*p == '\n' && lookAfter(p)) {
-                    begin_ = p + 1;
+            for (; p < end_; ++p)
+                if (*p == '\n' && takes(p))
                     return Next(line);
-                }
-            }
-            if (skipTo)
-                begin_ = skipTo;
+            // What is here ends in a line passed over, or in a line yet to start.
+            if (passed)
+                midLine_ = passed < end_;
+            else
+                midLine_ = midLine_ || begin_ < end_;
+            begin_ = end_;
             if (!Fill())
                 return false;
         }
     }
 
-    bool CutOff() const { return status_ == Status::Ok && eof_ && begin_ != end_; }
+    bool CutOff() const { return status_ == Status::Ok && eof_ && (begin_ != end_ || midLine_); }
     // Ok, or why the file could not be read to its end.
     Status Result() const { return status_; }
     int Error() const { return error_; }
@@ -369,7 +373,8 @@ private:
             return false;
         std::size_t keep = end_ - begin_;
         if (keep == capacity_) { // one line fills the buffer
-            std::size_t bigger = std::min(capacity_ * 2, kMaxSize + 1);
+            std::size_t left = size_ > total_ ? size_ - total_ : 0;
+            std::size_t bigger = std::min(std::max(capacity_ * 2, keep + left + 1), kMaxSize + 1);
             std::unique_ptr<char[]> grown(new char[bigger]);
             std::memcpy(grown.get(), begin_, keep);
             buffer_ = std::move(grown);
@@ -403,9 +408,11 @@ private:
     }
 
     int fd_ = -1;
+    std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::unique_ptr<char[]> buffer_;
-    const char* begin_ = nullptr; // always at the start of a line
+    const char* begin_ = nullptr; // at the start of a line, unless midLine_
+    bool midLine_ = false;        // the bytes before begin_ were a line passed over
     const char* end_ = nullptr;
     std::size_t total_ = 0;
     bool eof_ = false;
@@ -413,10 +420,33 @@ private:
     int error_ = 0;
 };
 
-// A section header starts with '[', after blanks.
-constexpr auto mayBeHeader = [](const char* p, const char*) {
-    return *p == '[' || *p == ' ' || *p == '\t';
-};
+// Whether the bytes at p (up to end) may be `name` as the file writes it, followed by one of
+// `after`: false only when they surely are not. An escape, or too few bytes, may be.
+bool mayStartWith(const char* p, const char* end, std::string_view name, std::string_view after) {
+    if (std::size_t(end - p) <= name.size())
+        return true;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (p[i] == '\\')
+            return true;
+        if (lowerAscii(p[i]) != lowerAscii(name[i]))
+            return false;
+    }
+    return after.find(p[name.size()]) != std::string_view::npos;
+}
+
+// Outside the section read, only a header naming it can matter.
+auto headerOf(std::string_view section) {
+    return [section](const char* p, const char* end) {
+        if (*p == ' ' || *p == '\t')
+            return true;
+        if (*p != '[')
+            return false;
+        do
+            ++p;
+        while (p < end && (*p == ' ' || *p == '\t'));
+        return mayStartWith(p, end, section, "] \t");
+    };
+}
 
 bool readHeader(LineReader& lines) {
     std::string_view first;
@@ -487,8 +517,8 @@ bool parseValueLine(std::string_view line, Value& v) {
 std::optional<Value> scanValue(LineReader& lines, std::string_view section, std::string_view name) {
     if (!readHeader(lines))
         return std::nullopt;
-    // A line that can matter starts with a blank, a '[' or the name itself (plain, or with an
-    // escape in it): only those are looked at whole. Most lines fail on their first byte.
+    // In it, a line that can matter starts with a blank, a '[' or the name itself (plain, or
+    // with an escape in it): only those are looked at whole. Most fail on their first byte.
     std::array<bool, 256> firstOfValue{};
     for (unsigned char c : {'[', ' ', '\t', '\\'})
         firstOfValue[c] = true;
@@ -498,17 +528,9 @@ std::optional<Value> scanValue(LineReader& lines, std::string_view section, std:
     auto mayBeValue = [&](const char* p, const char* end) {
         if (!firstOfValue[static_cast<unsigned char>(*p)])
             return false;
-        if (*p == '[' || *p == ' ' || *p == '\t' || std::size_t(end - p) <= name.size())
-            return true; // a header, a blank, or not all here yet
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (p[i] == '\\')
-                return true;
-            if (lowerAscii(p[i]) != lowerAscii(name[i]))
-                return false;
-        }
-        char after = p[name.size()];
-        return after == '=' || after == ' ' || after == '\t';
+        return *p == '[' || *p == ' ' || *p == '\t' || mayStartWith(p, end, name, "= \t");
     };
+    auto mayBeHeader = headerOf(section);
     std::optional<Value> found;
     bool inSection = false;
     std::string_view line;
@@ -551,6 +573,7 @@ Contents parse(LineReader& lines, const char* only = nullptr) {
     std::size_t current = kNone;
     bool skipping = only != nullptr; // in a section that `only` leaves out
     std::string_view line;
+    auto mayBeHeader = headerOf(only ? only : "");
     while (skipping ? lines.NextWhere(mayBeHeader, line) : lines.Next(line)) {
         std::string_view header;
         switch (classify(line, header)) {
@@ -681,6 +704,7 @@ public:
     }
 
     int Fd() const { return fd_; }
+    std::size_t Size() const { return size_; }
 
     // The whole file at once, for a write that rewrites it.
     Status ReadAll(FileBytes& out, int& error) {
@@ -957,7 +981,7 @@ auto readLines(const std::string& path, int& trouble, int& error, Scan scan)
     StoreFile file;
     Status s = file.Open(path, error);
     if (s == Status::Ok) {
-        LineReader lines(file.Fd());
+        LineReader lines(file.Fd(), file.Size());
         auto result = scan(lines);
         s = lines.Result();
         if (s == Status::Ok)

@@ -502,6 +502,15 @@ private slots:
             << QByteArray("File1") << 8;
         QTest::newRow("blanks around") << QByteArray(" \t[Settings]  \n  AutoSave \t=  i:4\n")
                                        << QByteArray("Settings") << QByteArray("AutoSave") << 4;
+        QTest::newRow("blanks inside the brackets")
+            << QByteArray("[ \tSettings ]\nA=i:4\n") << QByteArray("Settings") << QByteArray("A")
+            << 4;
+        QTest::newRow("a section whose name starts another's, before it")
+            << QByteArray("[Settings]\nA=i:1\n[SettingsOld]\nA=i:5\n") << QByteArray("Settings")
+            << QByteArray("A") << 1;
+        QTest::newRow("a section whose name starts another's, after it")
+            << QByteArray("[SettingsOld]\nA=i:5\n[Settings]\nA=i:1\n") << QByteArray("Settings")
+            << QByteArray("A") << 1;
         QTest::newRow("names sharing a start")
             << QByteArray("[Settings]\nScaleModeX=i:9\nScaleMode=i:2\nScale=i:7\nScaleMod=i:6\n")
             << QByteArray("Settings") << QByteArray("ScaleMode") << 2;
