@@ -2,12 +2,20 @@
 
 #include "Drives.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,14 +36,24 @@
 //
 // Reading is lenient: a line that cannot be read, or a last line without its line feed
 // (a cut-off file), is skipped and its value reads as the default. A file without the
-// first line is not a store at all and reads entirely as defaults.
+// first line is not a store at all and reads entirely as defaults. A section named twice
+// is one section; a value named twice takes its first place and spelling and its last
+// readable line.
 
 namespace {
 
 constexpr const char* kHeader = "# Albumora settings store 1";
-constexpr const char* kHeaderStem = "# Albumora settings store ";
-// A store is a few kilobytes; anything this big is not one.
-constexpr off_t kMaxStoreSize = 16 * 1024 * 1024;
+constexpr std::string_view kHeaderStem = "# Albumora settings store ";
+constexpr std::size_t kMaxSize = ProfileStore::kMaxFileSize;
+
+// What can keep the store from being used; each is said once per store.
+enum Trouble : int {
+    kNoTrouble = 0,
+    kNotAFile = 1,
+    kUnreadable = 2,
+    kTooBigToRead = 4,
+    kTooBigToWrite = 8,
+};
 
 struct Value {
     std::string name;
@@ -58,28 +76,34 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool sameName(const std::string& a, const char* b) {
-    std::size_t n = std::strlen(b);
-    if (a.size() != n)
+char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     return true;
 }
 
-Section* findSection(Contents& c, const char* name) {
+std::string lowerKey(std::string_view s) {
+    std::string k(s);
+    for (char& c : k)
+        c = lowerAscii(c);
+    return k;
+}
+
+Section* findSection(Contents& c, std::string_view name) {
     for (auto& s : c.sections)
         if (sameName(s.name, name))
             return &s;
     return nullptr;
 }
 
-const Section* findSection(const Contents& c, const char* name) {
-    return findSection(const_cast<Contents&>(c), name);
-}
-
-Value* findValue(Section& s, const char* name) {
+Value* findValue(Section& s, std::string_view name) {
     for (auto& v : s.values)
         if (sameName(v.name, name))
             return &v;
@@ -140,48 +164,81 @@ int hexDigit(char c) {
     return -1;
 }
 
+// Decodes the byte that starts at in[i] and moves i past it; false for a NUL or a broken
+// escape.
+bool decodeOne(std::string_view in, std::size_t& i, char& out) {
+    char c = in[i++];
+    if (c == '\0')
+        return false;
+    if (c != '\\') {
+        out = c;
+        return true;
+    }
+    if (i >= in.size())
+        return false;
+    switch (in[i++]) {
+    case '\\':
+        out = '\\';
+        return true;
+    case 'n':
+        out = '\n';
+        return true;
+    case 'r':
+        out = '\r';
+        return true;
+    case 't':
+        out = '\t';
+        return true;
+    case 'x': {
+        if (i + 1 >= in.size())
+            return false;
+        int hi = hexDigit(in[i]);
+        int lo = hexDigit(in[i + 1]);
+        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+            return false;
+        out = char(hi * 16 + lo);
+        i += 2;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 std::optional<std::string> unescape(std::string_view in) {
+    if (in.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::string out;
     out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c == '\0')
-            return std::nullopt;
-        if (c != '\\') {
+    std::size_t i = 0;
+    while (i < in.size()) {
+        // Texts are mostly plain: copy up to the next backslash in one go.
+        std::size_t slash = in.find('\\', i);
+        if (slash == std::string_view::npos)
+            slash = in.size();
+        out.append(in.data() + i, slash - i);
+        i = slash;
+        if (i < in.size()) {
+            char c;
+            if (!decodeOne(in, i, c))
+                return std::nullopt;
             out += c;
-            continue;
-        }
-        if (++i >= in.size())
-            return std::nullopt;
-        switch (in[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'x': {
-            if (i + 2 >= in.size())
-                return std::nullopt;
-            int hi = hexDigit(in[i + 1]);
-            int lo = hexDigit(in[i + 2]);
-            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
-                return std::nullopt;
-            out += char(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default:
-            return std::nullopt;
         }
     }
     return out;
+}
+
+// Whether an escaped name decodes to `wanted`, without regard to case; no allocation.
+bool escapedNameIs(std::string_view escaped, std::string_view wanted) {
+    std::size_t i = 0, j = 0;
+    while (i < escaped.size()) {
+        char c;
+        if (j >= wanted.size() || !decodeOne(escaped, i, c) ||
+            lowerAscii(c) != lowerAscii(wanted[j]))
+            return false;
+        ++j;
+    }
+    return j == wanted.size();
 }
 
 std::string_view trimSpaces(std::string_view s) {
@@ -214,40 +271,227 @@ std::optional<std::int32_t> parseInt(std::string_view s) {
     return static_cast<std::int32_t>(v);
 }
 
-// ---- parsing and writing the file ----
+// ---- lines of the file ----
 
-void setValue(Section& s, Value v) {
-    if (Value* old = findValue(s, v.name.c_str())) {
-        v.name = old->name;
-        *old = std::move(v);
-    } else {
-        s.values.push_back(std::move(v));
+enum class Status { Ok, Missing, NotAFile, TooBig, Failed };
+
+// The whole lines of the store, one at a time, without their line feed (nor a carriage
+// return before it); whatever follows the last line feed is a cut-off line, never given.
+// Over bytes in memory, or over an open file read in pieces, so that a read needs no more
+// memory than its longest line, however large the file.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes)
+        : begin_(bytes.data()), end_(bytes.data() + bytes.size()), eof_(true) {}
+    // `size` is the file's size when opened: a small file takes a small buffer, and a line
+    // longer than the buffer makes it grow once to what is left of the file.
+    LineReader(int fd, std::size_t size)
+        : fd_(fd), size_(size), capacity_(std::min(kPiece, size + 1)),
+          buffer_(new char[capacity_]) {
+        begin_ = end_ = buffer_.get();
     }
+
+    bool Next(std::string_view& line) { // never in the middle of a line passed over
+        std::size_t searched = 0;
+        for (;;) {
+            const void* nl = std::memchr(begin_ + searched, '\n', end_ - begin_ - searched);
+            if (nl) {
+                const char* stop = static_cast<const char*>(nl);
+                line = std::string_view(begin_, stop - begin_);
+                begin_ = stop + 1;
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1); // edited on another system
+                return true;
+            }
+            searched = end_ - begin_;
+            if (!Fill())
+                return false;
+        }
+    }
+
+    // The next line that `mayMatter(start, end)` does not rule out by its first bytes (those
+    // in [start, end), which may stop before the line does); the others are passed over
+    // without being split out, and without keeping their bytes.
+    template <typename Filter> bool NextWhere(Filter mayMatter, std::string_view& line) {
+        for (;;) {
+            if (!midLine_ && begin_ < end_ && mayMatter(begin_, end_))
+                return Next(line);
+            const char* p = begin_;
+            const char* passed = nullptr; // the start of the last line passed over
+            auto takes = [&](const char* lineFeed) {
+                const char* next = lineFeed + 1;
+                if (next < end_ && mayMatter(next, end_)) {
+                    begin_ = next;
+                    midLine_ = false;
+                    return true;
+                }
+                passed = next;
+                return false;
+            };
+            // Line feeds eight bytes at a time: most lines are passed over here.
+            for (; end_ - p >= 8; p += 8) {
+                for (std::uint64_t m = lineFeeds(p); m != 0; m &= m - 1)
+                    if (takes(p + (__builtin_ctzll(m) >> 3)))
+                        return Next(line);
+            }
+            for (; p < end_; ++p)
+                if (*p == '\n' && takes(p))
+                    return Next(line);
+            // What is here ends in a line passed over, or in a line yet to start.
+            if (passed)
+                midLine_ = passed < end_;
+            else
+                midLine_ = midLine_ || begin_ < end_;
+            begin_ = end_;
+            if (!Fill())
+                return false;
+        }
+    }
+
+    bool CutOff() const { return status_ == Status::Ok && eof_ && (begin_ != end_ || midLine_); }
+    // Ok, or why the file could not be read to its end.
+    Status Result() const { return status_; }
+    int Error() const { return error_; }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    // The line feeds among the eight bytes at p, in their order: the top bit of each byte.
+    static std::uint64_t lineFeeds(const char* p) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            w = __builtin_bswap64(w);
+        std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0AULL; // a line feed becomes a zero byte
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    }
+
+    // Keeps the unfinished line and reads more after it; false at the end of the file.
+    bool Fill() {
+        if (eof_ || status_ != Status::Ok)
+            return false;
+        std::size_t keep = end_ - begin_;
+        if (keep == capacity_) { // one line fills the buffer
+            std::size_t left = size_ > total_ ? size_ - total_ : 0;
+            std::size_t bigger = std::min(std::max(capacity_ * 2, keep + left + 1), kMaxSize + 1);
+            std::unique_ptr<char[]> grown(new char[bigger]);
+            std::memcpy(grown.get(), begin_, keep);
+            buffer_ = std::move(grown);
+            capacity_ = bigger;
+        } else if (begin_ != buffer_.get()) {
+            std::memmove(buffer_.get(), begin_, keep);
+        }
+        begin_ = buffer_.get();
+        end_ = begin_ + keep;
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer_.get() + keep, capacity_ - keep);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                status_ = Status::Failed;
+                error_ = errno;
+                return false;
+            }
+            if (n == 0) {
+                eof_ = true;
+                return false;
+            }
+            total_ += std::size_t(n);
+            if (total_ > kMaxSize) { // grew beyond the limit since it was opened
+                status_ = Status::TooBig;
+                return false;
+            }
+            end_ += n;
+            return true;
+        }
+    }
+
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    const char* begin_ = nullptr; // at the start of a line, unless midLine_
+    bool midLine_ = false;        // the bytes before begin_ were a line passed over
+    const char* end_ = nullptr;
+    std::size_t total_ = 0;
+    bool eof_ = false;
+    Status status_ = Status::Ok;
+    int error_ = 0;
+};
+
+// Whether the bytes at p (up to end) may be `name` as the file writes it, followed by one of
+// `after`: false only when they surely are not. An escape, or too few bytes, may be.
+bool mayStartWith(const char* p, const char* end, std::string_view name, std::string_view after) {
+    if (std::size_t(end - p) <= name.size())
+        return true;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (p[i] == '\\')
+            return true;
+        if (lowerAscii(p[i]) != lowerAscii(name[i]))
+            return false;
+    }
+    return after.find(p[name.size()]) != std::string_view::npos;
 }
 
-bool parseValueLine(std::string_view line, Value& v) {
+// Outside the section read, only a header naming it can matter.
+auto headerOf(std::string_view section) {
+    return [section](const char* p, const char* end) {
+        if (*p == ' ' || *p == '\t')
+            return true;
+        if (*p != '[')
+            return false;
+        do
+            ++p;
+        while (p < end && (*p == ' ' || *p == '\t'));
+        return mayStartWith(p, end, section, "] \t");
+    };
+}
+
+bool readHeader(LineReader& lines) {
+    std::string_view first;
+    return lines.Next(first) && first.substr(0, kHeaderStem.size()) == kHeaderStem &&
+           trimSpaces(first.substr(kHeaderStem.size())) == "1";
+}
+
+enum class LineKind { Comment, Section, BrokenSection, Value };
+
+// A section line gives its escaped name in `section`.
+LineKind classify(std::string_view line, std::string_view& section) {
+    std::string_view t = trimSpaces(line);
+    if (t.empty() || t.front() == '#' || t.front() == ';')
+        return LineKind::Comment;
+    if (t.front() != '[')
+        return LineKind::Value;
+    if (t.size() < 2 || t.back() != ']')
+        return LineKind::BrokenSection;
+    section = trimSpaces(t.substr(1, t.size() - 2));
+    return LineKind::Section;
+}
+
+// "name = k:data" into the escaped name and "k:data".
+bool splitValueLine(std::string_view line, std::string_view& name, std::string_view& data) {
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
         return false;
-    auto name = unescape(trimSpaces(line.substr(0, eq)));
-    if (!name)
-        return false;
-    std::string_view rest = line.substr(eq + 1);
-    while (!rest.empty() && rest.front() == ' ')
-        rest.remove_prefix(1);
-    if (rest.size() < 2 || rest[1] != ':')
-        return false;
-    v.name = std::move(*name);
-    if (rest[0] == 'i') {
-        auto n = parseInt(rest.substr(2));
+    name = trimSpaces(line.substr(0, eq));
+    data = line.substr(eq + 1);
+    while (!data.empty() && data.front() == ' ')
+        data.remove_prefix(1);
+    return data.size() >= 2 && data[1] == ':';
+}
+
+bool decodeData(std::string_view data, Value& v) {
+    if (data[0] == 'i') {
+        auto n = parseInt(data.substr(2));
         if (!n)
             return false;
         v.isInt = true;
         v.number = *n;
         return true;
     }
-    if (rest[0] == 's') {
-        auto t = unescape(rest.substr(2));
+    if (data[0] == 's') {
+        auto t = unescape(data.substr(2));
         if (!t)
             return false;
         v.isInt = false;
@@ -257,62 +501,128 @@ bool parseValueLine(std::string_view line, Value& v) {
     return false;
 }
 
-Contents parse(std::string_view bytes) {
-    Contents c;
-    if (bytes.empty())
-        return c;
-    // Split into lines; whatever follows the last line feed is a cut-off line.
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t nl = bytes.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            c.damaged = true;
+bool parseValueLine(std::string_view line, Value& v) {
+    std::string_view name, data;
+    if (!splitValueLine(line, name, data))
+        return false;
+    auto decoded = unescape(name);
+    if (!decoded || !decodeData(data, v))
+        return false;
+    v.name = std::move(*decoded);
+    return true;
+}
+
+// One value, in one pass and without building the rest: what the whole file gives for it,
+// i.e. its last readable line. Other sections are skipped header to header.
+std::optional<Value> scanValue(LineReader& lines, std::string_view section, std::string_view name) {
+    if (!readHeader(lines))
+        return std::nullopt;
+    // In it, a line that can matter starts with a blank, a '[' or the name itself (plain, or
+    // with an escape in it): only those are looked at whole. Most fail on their first byte.
+    std::array<bool, 256> firstOfValue{};
+    for (unsigned char c : {'[', ' ', '\t', '\\'})
+        firstOfValue[c] = true;
+    char first = name.empty() ? '=' : name[0];
+    firstOfValue[static_cast<unsigned char>(lowerAscii(first))] = true;
+    firstOfValue[static_cast<unsigned char>(upperAscii(first))] = true;
+    auto mayBeValue = [&](const char* p, const char* end) {
+        if (!firstOfValue[static_cast<unsigned char>(*p)])
+            return false;
+        return *p == '[' || *p == ' ' || *p == '\t' || mayStartWith(p, end, name, "= \t");
+    };
+    auto mayBeHeader = headerOf(section);
+    std::optional<Value> found;
+    bool inSection = false;
+    std::string_view line;
+    while (inSection ? lines.NextWhere(mayBeValue, line) : lines.NextWhere(mayBeHeader, line)) {
+        std::string_view header;
+        switch (classify(line, header)) {
+        case LineKind::Comment:
+            continue;
+        case LineKind::BrokenSection:
+            inSection = false;
+            continue;
+        case LineKind::Section:
+            inSection = escapedNameIs(header, section);
+            continue;
+        case LineKind::Value:
             break;
         }
-        std::string_view line = bytes.substr(pos, nl - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1); // edited on another system
-        lines.push_back(line);
-        pos = nl + 1;
+        std::string_view escapedName, data;
+        if (!inSection || !splitValueLine(line, escapedName, data) ||
+            !escapedNameIs(escapedName, name))
+            continue;
+        Value v;
+        if (decodeData(data, v))
+            found = std::move(v);
     }
-    if (lines.empty() || lines[0].substr(0, std::strlen(kHeaderStem)) != kHeaderStem ||
-        trimSpaces(lines[0].substr(std::strlen(kHeaderStem))) != "1") {
+    return found;
+}
+
+// The whole store, or with `only` just that section. Linear: duplicates are found through
+// an index, not by searching.
+Contents parse(LineReader& lines, const char* only = nullptr) {
+    Contents c;
+    if (!readHeader(lines)) {
         c.damaged = true;
-        c.sections.clear();
         return c;
     }
-    Section* current = nullptr;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        std::string_view t = trimSpaces(line);
-        if (t.empty() || t.front() == '#' || t.front() == ';')
+    constexpr std::size_t kNone = std::size_t(-1);
+    std::unordered_map<std::string, std::size_t> sectionAt; // by lower-case name
+    std::vector<std::unordered_map<std::string, std::size_t>> valueAt;
+    std::size_t current = kNone;
+    bool skipping = only != nullptr; // in a section that `only` leaves out
+    std::string_view line;
+    auto mayBeHeader = headerOf(only ? only : "");
+    while (skipping ? lines.NextWhere(mayBeHeader, line) : lines.Next(line)) {
+        std::string_view header;
+        switch (classify(line, header)) {
+        case LineKind::Comment:
             continue;
-        if (t.front() == '[') {
-            current = nullptr;
-            if (t.back() != ']' || t.size() < 2) {
-                c.damaged = true;
+        case LineKind::BrokenSection:
+            current = kNone;
+            skipping = false;
+            c.damaged = true;
+            continue;
+        case LineKind::Section: {
+            current = kNone;
+            skipping = only && !escapedNameIs(header, only);
+            if (skipping)
                 continue;
-            }
-            auto name = unescape(trimSpaces(t.substr(1, t.size() - 2)));
+            auto name = unescape(header);
             if (!name) {
                 c.damaged = true;
                 continue;
             }
-            current = findSection(c, name->c_str());
-            if (!current) {
+            auto [at, added] = sectionAt.try_emplace(lowerKey(*name), c.sections.size());
+            if (added) {
                 c.sections.push_back(Section{std::move(*name), {}});
-                current = &c.sections.back();
+                valueAt.emplace_back();
             }
+            current = at->second;
             continue;
         }
+        case LineKind::Value:
+            break;
+        }
+        if (skipping)
+            continue;
         Value v;
-        if (!current || !parseValueLine(line, v)) {
+        if (current == kNone || !parseValueLine(line, v)) {
             c.damaged = true;
             continue;
         }
-        setValue(*current, std::move(v));
+        auto& values = c.sections[current].values;
+        auto [at, added] = valueAt[current].try_emplace(lowerKey(v.name), values.size());
+        if (added) {
+            values.push_back(std::move(v));
+        } else {
+            v.name = std::move(values[at->second].name);
+            values[at->second] = std::move(v);
+        }
     }
+    if (lines.CutOff())
+        c.damaged = true;
     return c;
 }
 
@@ -341,44 +651,104 @@ std::string serialize(const Contents& c) {
 
 // ---- file access ----
 
-enum class ReadStatus { Ok, Missing, Failed, TooBig };
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
 
-ReadStatus readFile(const std::string& path, std::string& out) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadStatus::Failed;
+// The store's file, open for reading and closed at the end of its scope.
+class StoreFile {
+public:
+    StoreFile() = default;
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+    ~StoreFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    if (st.st_size > kMaxStoreSize) {
-        ::close(fd);
-        return ReadStatus::TooBig;
-    }
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadStatus::Failed;
+
+    // Anything but a regular file is never opened: opening a FIFO waits for a writer, and
+    // opening a device may act on it. A symbolic link to nothing is not a store either.
+    Status Open(const std::string& path, int& error) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            error = errno;
+            if (error == ENOENT) {
+                struct stat link {};
+                bool dangling = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+                return dangling ? Status::NotAFile : Status::Missing;
+            }
+            return error == ELOOP ? Status::NotAFile : Status::Failed;
         }
-        if (n == 0)
-            break;
-        out.append(buf, std::size_t(n));
-        if (out.size() > std::size_t(kMaxStoreSize)) {
-            ::close(fd);
-            return ReadStatus::TooBig;
+        if (!S_ISREG(st.st_mode))
+            return Status::NotAFile;
+        if (st.st_size > off_t(kMaxSize))
+            return Status::TooBig;
+        // Non-blocking all the same, for a FIFO put in its place since.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = errno;
+            return error == ENOENT ? Status::Missing : Status::Failed;
         }
+        if (::fstat(fd_, &st) != 0) {
+            error = errno;
+            return Status::Failed;
+        }
+        if (!S_ISREG(st.st_mode))
+            return Status::NotAFile;
+        if (st.st_size > off_t(kMaxSize))
+            return Status::TooBig;
+        size_ = std::size_t(st.st_size);
+        return Status::Ok;
     }
-    ::close(fd);
-    return ReadStatus::Ok;
+
+    int Fd() const { return fd_; }
+    std::size_t Size() const { return size_; }
+
+    // The whole file at once, for a write that rewrites it.
+    Status ReadAll(FileBytes& out, int& error) {
+        // One byte more than its size finds a file that grew meanwhile.
+        std::size_t capacity = size_ + 1;
+        out.data.reset(new char[capacity]);
+        out.size = 0;
+        for (;;) {
+            if (out.size == capacity) {
+                if (capacity > kMaxSize)
+                    return Status::TooBig;
+                std::size_t bigger = std::min(capacity * 2, kMaxSize + 1);
+                std::unique_ptr<char[]> grown(new char[bigger]);
+                std::memcpy(grown.get(), out.data.get(), out.size);
+                out.data = std::move(grown);
+                capacity = bigger;
+            }
+            ssize_t n = ::read(fd_, out.data.get() + out.size, capacity - out.size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                return Status::Failed;
+            }
+            if (n == 0)
+                break;
+            out.size += std::size_t(n);
+        }
+        return out.size > kMaxSize ? Status::TooBig : Status::Ok;
+    }
+
+private:
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+Status readStore(const std::string& path, FileBytes& out, int& error) {
+    out.size = 0;
+    StoreFile file;
+    Status s = file.Open(path, error);
+    return s == Status::Ok ? file.ReadAll(out, error) : s;
 }
 
-bool writeAll(int fd, const std::string& data) {
+bool writeAll(int fd, std::string_view data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
@@ -421,8 +791,27 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// The one place where the store's file is replaced: the new bytes are written aside in
+// the same folder, synced, renamed over the old file, and the folder is synced.
+bool replaceFile(const std::string& path, std::string_view bytes) {
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // O_EXCL, mode 0600
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
 // Keeps a damaged store aside under a name not yet taken, so that nothing is lost.
-bool keepAside(const std::string& path, const std::string& bytes, bool haveBytes) {
+bool keepAside(const std::string& path, std::string_view bytes, bool haveBytes) {
     for (int n = 0; n < 1000; ++n) {
         std::string name = path + ".damaged";
         if (n > 0)
@@ -449,17 +838,22 @@ bool keepAside(const std::string& path, const std::string& bytes, bool haveBytes
     return false;
 }
 
-// The file that writes replace: the target of a symbolic link rather than the link.
-std::string writeTarget(const std::string& path) {
+// The file that writes replace: the target of a symbolic link rather than the link. A link
+// to nothing, and anything that is not a regular file, is not written over.
+Status writeTarget(const std::string& path, std::string& target, int& error) {
+    target = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string r = real;
-            std::free(real);
-            return r;
-        }
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return Status::NotAFile;
+        target = real;
+        std::free(real);
     }
-    return path;
+    if (::stat(target.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? Status::Ok : Status::NotAFile;
+    error = errno;
+    return error == ENOENT ? Status::Missing : Status::Failed;
 }
 
 class WriteLock {
@@ -486,90 +880,123 @@ private:
     int fd_ = -1;
 };
 
-// Reads the store, lets `change` alter it, and writes it back when it changed.
-// `change` returns whether anything changed.
-template <typename Change> bool modify(const std::string& configured, Change change) {
+// Reads the store under its lock, lets `change` alter it (returning whether anything
+// changed), and writes it back. `trouble` tells why a write was refused.
+template <typename Change>
+bool modify(const std::string& configured, int& trouble, int& error, Change change) {
     if (configured.empty())
         return false;
-    std::string path = writeTarget(configured);
-    std::string folder = folderOf(path);
-    if (!makeFolders(folder))
+    std::string path;
+    switch (writeTarget(configured, path, error)) {
+    case Status::NotAFile:
+        trouble = kNotAFile;
         return false;
-    WriteLock lock(configured);
+    case Status::Failed:
+        trouble = kUnreadable;
+        return false;
+    default:
+        break;
+    }
+    if (!makeFolders(folderOf(path)))
+        return false;
+    WriteLock lock(path);
     if (!lock.Held())
         return false;
 
-    std::string bytes;
+    FileBytes bytes;
     Contents contents;
     bool haveBytes = true;
-    switch (readFile(path, bytes)) {
-    case ReadStatus::Ok:
-        contents = parse(bytes);
+    switch (readStore(path, bytes, error)) {
+    case Status::Ok:
+        if (bytes.size > 0) {
+            LineReader lines(bytes.View());
+            contents = parse(lines);
+        }
         break;
-    case ReadStatus::Missing:
+    case Status::Missing:
         break;
-    case ReadStatus::TooBig:
+    case Status::TooBig:
         contents.damaged = true;
         haveBytes = false;
         break;
-    case ReadStatus::Failed:
+    case Status::NotAFile:
+        trouble = kNotAFile;
+        return false;
+    case Status::Failed:
+        trouble = kUnreadable;
         return false; // never write over what we could not read
     }
     bool changed = change(contents);
     if (!changed && !contents.damaged)
         return true;
-    if (contents.damaged && !keepAside(path, bytes, haveBytes))
-        return false;
-
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // O_EXCL, mode 0600
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, serialize(contents)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
+    std::string out = serialize(contents);
+    if (out.size() > kMaxSize) {
+        trouble = kTooBigToWrite;
         return false;
     }
-    syncFolder(folder);
-    return true;
+    if (contents.damaged && !keepAside(path, bytes.View(), haveBytes))
+        return false;
+    return replaceFile(path, out);
 }
 
-std::optional<Contents> load(const std::string& path) {
-    if (path.empty())
-        return std::nullopt;
-    std::string bytes;
-    if (readFile(path, bytes) != ReadStatus::Ok)
-        return std::nullopt;
-    return parse(bytes);
-}
-
-const Value* lookup(const Contents& c, const char* section, const char* name) {
-    const Section* s = findSection(c, section);
-    if (!s)
-        return nullptr;
-    for (const auto& v : s->values)
-        if (sameName(v.name, name))
-            return &v;
-    return nullptr;
-}
-
-bool writeValue(const std::string& path, const char* section, Value v) {
-    return modify(path, [&](Contents& c) {
+bool writeValue(const std::string& path, int& trouble, int& error, const char* section, Value v) {
+    return modify(path, trouble, error, [&](Contents& c) {
         Section* s = findSection(c, section);
         if (!s) {
             c.sections.push_back(Section{section, {}});
             s = &c.sections.back();
         }
-        if (Value* old = findValue(*s, v.name.c_str())) {
+        if (Value* old = findValue(*s, v.name)) {
             if (old->isInt == v.isInt && old->number == v.number && old->text == v.text)
                 return false;
+            v.name = old->name;
+            *old = std::move(v);
+        } else {
+            s->values.push_back(std::move(v));
         }
-        setValue(*s, std::move(v));
         return true;
     });
+}
+
+int troubleOf(Status s) {
+    switch (s) {
+    case Status::NotAFile:
+        return kNotAFile;
+    case Status::TooBig:
+        return kTooBigToRead;
+    case Status::Failed:
+        return kUnreadable;
+    default:
+        return kNoTrouble;
+    }
+}
+
+// Runs `scan` over the lines of the store for a read; nothing when the store reads as
+// defaults, with the trouble that made it so.
+template <typename Scan>
+auto readLines(const std::string& path, int& trouble, int& error, Scan scan)
+    -> std::optional<decltype(scan(std::declval<LineReader&>()))> {
+    if (path.empty())
+        return std::nullopt;
+    StoreFile file;
+    Status s = file.Open(path, error);
+    if (s == Status::Ok) {
+        LineReader lines(file.Fd(), file.Size());
+        auto result = scan(lines);
+        s = lines.Result();
+        if (s == Status::Ok)
+            return result;
+        error = lines.Error();
+    }
+    trouble = troubleOf(s);
+    return std::nullopt;
+}
+
+std::optional<Value> readValue(const std::string& path, const char* section, const char* name,
+                               int& trouble, int& error) {
+    auto v = readLines(path, trouble, error,
+                       [&](LineReader& lines) { return scanValue(lines, section, name); });
+    return v ? std::move(*v) : std::nullopt;
 }
 
 std::atomic<ProfileStore*> g_current{nullptr};
@@ -606,14 +1033,43 @@ void ProfileStore::SetCurrent(ProfileStore* store) {
     g_current.store(store);
 }
 
+// Said on the terminal only: the raw operations themselves stay silent.
+void ProfileStore::Say(int trouble, int error) const {
+    if (trouble == kNoTrouble || (said_ & unsigned(trouble)))
+        return;
+    said_ |= unsigned(trouble);
+    const char* path = path_.c_str();
+    switch (trouble) {
+    case kNotAFile:
+        qWarning("Albumora: the settings store \"%s\" is not a regular file: the program runs on "
+                 "default settings and saves none.",
+                 path);
+        break;
+    case kUnreadable:
+        qWarning("Albumora: the settings store \"%s\" cannot be read (%s): the program runs on "
+                 "default settings and saves none.",
+                 path, std::strerror(error));
+        break;
+    case kTooBigToRead:
+        qWarning("Albumora: the settings store \"%s\" is larger than %zu bytes: it reads as "
+                 "default settings, and is kept aside beside it when a setting is next saved.",
+                 path, kMaxSize);
+        break;
+    case kTooBigToWrite:
+        qWarning("Albumora: a setting was not saved: the settings store \"%s\" would grow "
+                 "beyond %zu bytes.",
+                 path, kMaxSize);
+        break;
+    }
+}
+
 std::int32_t ProfileStore::GetProfileInt(const char* section, const char* name,
                                          std::int32_t def) const {
     if (!section || !name)
         return def;
-    auto c = load(path_);
-    if (!c)
-        return def;
-    const Value* v = lookup(*c, section, name);
+    int trouble = kNoTrouble, error = 0;
+    auto v = readValue(path_, section, name, trouble, error);
+    Say(trouble, error);
     return (v && v->isInt) ? v->number : def;
 }
 
@@ -621,11 +1077,10 @@ std::string ProfileStore::GetProfileString(const char* section, const char* name
                                            const std::string& def) const {
     if (!section || !name)
         return def;
-    auto c = load(path_);
-    if (!c)
-        return def;
-    const Value* v = lookup(*c, section, name);
-    return (v && !v->isInt) ? v->text : def;
+    int trouble = kNoTrouble, error = 0;
+    auto v = readValue(path_, section, name, trouble, error);
+    Say(trouble, error);
+    return (v && !v->isInt) ? std::move(v->text) : def;
 }
 
 std::vector<std::pair<std::string, std::string>>
@@ -633,13 +1088,16 @@ ProfileStore::GetProfileSectionTexts(const char* section) const {
     std::vector<std::pair<std::string, std::string>> out;
     if (!section)
         return out;
-    auto c = load(path_);
+    int trouble = kNoTrouble, error = 0;
+    auto c =
+        readLines(path_, trouble, error, [&](LineReader& lines) { return parse(lines, section); });
+    Say(trouble, error);
     if (!c)
         return out;
-    if (const Section* s = findSection(*c, section))
-        for (const auto& v : s->values)
+    if (Section* s = findSection(*c, section))
+        for (auto& v : s->values)
             if (!v.isInt)
-                out.emplace_back(v.name, v.text);
+                out.emplace_back(std::move(v.name), std::move(v.text));
     return out;
 }
 
@@ -650,7 +1108,10 @@ bool ProfileStore::WriteProfileInt(const char* section, const char* name, std::i
     v.name = name;
     v.isInt = true;
     v.number = value;
-    return writeValue(path_, section, std::move(v));
+    int trouble = kNoTrouble, error = 0;
+    bool ok = writeValue(path_, trouble, error, section, std::move(v));
+    Say(trouble, error);
+    return ok;
 }
 
 bool ProfileStore::WriteProfileString(const char* section, const char* name,
@@ -660,14 +1121,20 @@ bool ProfileStore::WriteProfileString(const char* section, const char* name,
     Value v;
     v.name = name;
     v.text = text;
-    return writeValue(path_, section, std::move(v));
+    int trouble = kNoTrouble, error = 0;
+    bool ok = writeValue(path_, trouble, error, section, std::move(v));
+    Say(trouble, error);
+    return ok;
 }
 
 bool ProfileStore::WriteProfileString(const char* section, const char* name, const char* text) {
     if (!section)
         return false;
-    if (!name) {
-        return modify(path_, [&](Contents& c) {
+    if (name && text)
+        return WriteProfileString(section, name, std::string(text));
+    int trouble = kNoTrouble, error = 0;
+    bool ok = modify(path_, trouble, error, [&](Contents& c) {
+        if (!name) { // the whole section
             for (auto it = c.sections.begin(); it != c.sections.end(); ++it) {
                 if (sameName(it->name, section)) {
                     c.sections.erase(it);
@@ -675,23 +1142,20 @@ bool ProfileStore::WriteProfileString(const char* section, const char* name, con
                 }
             }
             return false;
-        });
-    }
-    if (!text) {
-        return modify(path_, [&](Contents& c) {
-            Section* s = findSection(c, section);
-            if (!s)
-                return false;
-            for (auto it = s->values.begin(); it != s->values.end(); ++it) {
-                if (sameName(it->name, name)) {
-                    s->values.erase(it);
-                    return true;
-                }
-            }
+        }
+        Section* s = findSection(c, section);
+        if (!s)
             return false;
-        });
-    }
-    return WriteProfileString(section, name, std::string(text));
+        for (auto it = s->values.begin(); it != s->values.end(); ++it) {
+            if (sameName(it->name, name)) {
+                s->values.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+    Say(trouble, error);
+    return ok;
 }
 
 std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def) {

@@ -7,7 +7,14 @@
 //
 // Section and value names compare without regard to case; the file keeps the case they were
 // first written with. Texts are byte strings of any bytes except NUL.
+//
+// A read scans the file once for its one value. The file never grows beyond kMaxFileSize: a
+// write that would pass it is refused and leaves the store as it was. A store that is not a
+// regular file (a FIFO, a device, a folder, a symbolic link to nothing) is never opened: it
+// reads as defaults and is never written over. A symbolic link to a regular file is a good
+// store; writes replace the link's target. Each of these troubles is said once on the terminal.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -15,6 +22,9 @@
 
 class ProfileStore {
 public:
+    // Far beyond any real store, and small enough to read at every use.
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
     explicit ProfileStore(std::string path);
 
     // $ALBUMORA_PROFILE when set; otherwise $XDG_CONFIG_HOME (default
@@ -44,7 +54,10 @@ public:
     GetProfileSectionTexts(const char* section) const;
 
 private:
+    void Say(int trouble, int error) const;
+
     std::string path_;
+    mutable unsigned said_ = 0; // troubles already said on the terminal
 };
 
 // The four raw operations on the current store.
