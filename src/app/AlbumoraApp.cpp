@@ -267,6 +267,8 @@ int CAlbumoraApp::ExitInstance() {
     idle_.stop();
     CHelpWindow::Release();
     SetHelpViewer(nullptr);
+    if (frame_)
+        frame_->SavePlacement();
     if (recent_)
         recent_->WriteList();
     ProfileStore::SetCurrent(nullptr);

@@ -152,6 +152,9 @@ void CHelpWindow::Show(const QUrl& url) {
     if (view_->url() != url)
         view_->setUrl(url);
     showNormal();
+    // Showing may have given the window its default transient parent.
+    if (modal_)
+        windowHandle()->setTransientParent(modal_->windowHandle());
     raise();
     activateWindow();
 }

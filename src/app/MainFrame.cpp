@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -97,7 +98,7 @@ bool CMainFrame::Create() {
         ShowBar(1);
 
     timer_.start(settings::GetAutoSaveMinutes() * 60000);
-    resize(1000, 700);
+    RestorePlacement();
     UpdateTitle();
     doc_->titleChanged = [this] { UpdateTitle(); };
     return true;
@@ -196,6 +197,45 @@ void CMainFrame::OnSwitch() {
 void CMainFrame::OnAbout() {
     Dialog about(ids::IDD_ABOUTBOX, this);
     about.DoModal();
+}
+
+void CMainFrame::RestorePlacement() {
+    const settings::WindowPlacement p = settings::GetWindowPlacement();
+    if (!p.IsKnown()) {
+        resize(1000, 700);
+        return;
+    }
+    QRect place(p.left, p.top, p.width, p.height);
+    // The title bar must land on a screen the user can reach; a screen that has gone (a
+    // projector, a second monitor) sends the window to the primary one.
+    const QRect grip(place.left(), place.top(), qMin(place.width(), 120), 32);
+    bool reachable = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        reachable = reachable || screen->availableGeometry().intersected(grip).width() >= 40;
+    if (!reachable) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect avail = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+        place.setSize(place.size().boundedTo(avail.size() - QSize(40, 60)));
+        place.moveCenter(avail.center());
+    }
+    move(place.topLeft());
+    resize(place.size());
+    if (p.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::SavePlacement() const {
+    settings::WindowPlacement p;
+    // The frame's place and the client's size, of the normal (not maximised) window.
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    p.left = normal.left() - frameOffset.x();
+    p.top = normal.top() - frameOffset.y();
+    p.width = normal.width();
+    p.height = normal.height();
+    p.maximized = isMaximized();
+    if (p.IsKnown())
+        settings::SetWindowPlacement(p);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

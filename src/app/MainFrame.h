@@ -30,6 +30,11 @@ public:
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
+    // The size, place and maximised state the window was left in, on a screen that is
+    // still there; kept when the program ends.
+    void RestorePlacement();
+    void SavePlacement() const;
+
     // 0 the toolbar, 1 the status bar, shown as its setting says.
     void ShowBar(int which);
 

@@ -1158,6 +1158,52 @@ bool ProfileStore::WriteProfileString(const char* section, const char* name, con
     return ok;
 }
 
+bool ProfileStore::WriteProfileSection(const char* section,
+                                       const std::vector<ProfileEntry>& entries) {
+    if (!section)
+        return false;
+    std::vector<Value> values;
+    values.reserve(entries.size());
+    for (const ProfileEntry& e : entries) {
+        if (e.text.find('\0') != std::string::npos)
+            return false;
+        Value v;
+        v.name = e.name;
+        v.isInt = e.isInt;
+        v.number = e.number;
+        v.text = e.text;
+        values.push_back(std::move(v));
+    }
+    int trouble = kNoTrouble, error = 0;
+    bool ok = modify(path_, trouble, error, [&](Contents& c) {
+        auto it = c.sections.begin();
+        while (it != c.sections.end() && !sameName(it->name, section))
+            ++it;
+        if (values.empty()) {
+            if (it == c.sections.end())
+                return false;
+            c.sections.erase(it);
+            return true;
+        }
+        if (it == c.sections.end()) {
+            c.sections.push_back(Section{section, std::move(values)});
+            return true;
+        }
+        const bool same = std::equal(
+            it->values.begin(), it->values.end(), values.begin(), values.end(),
+            [](const Value& a, const Value& b) {
+                return a.name == b.name && a.isInt == b.isInt && a.number == b.number &&
+                       a.text == b.text;
+            });
+        if (same)
+            return false;
+        it->values = std::move(values);
+        return true;
+    });
+    Say(trouble, error);
+    return ok;
+}
+
 std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def) {
     ProfileStore* s = ProfileStore::Current();
     return s ? s->GetProfileInt(section, name, def) : def;
@@ -1176,4 +1222,9 @@ bool WriteProfileInt(const char* section, const char* name, std::int32_t value) 
 bool WriteProfileString(const char* section, const char* name, const char* text) {
     ProfileStore* s = ProfileStore::Current();
     return s && s->WriteProfileString(section, name, text);
+}
+
+bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries) {
+    ProfileStore* s = ProfileStore::Current();
+    return s && s->WriteProfileSection(section, entries);
 }

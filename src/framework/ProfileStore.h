@@ -20,6 +20,14 @@
 #include <utility>
 #include <vector>
 
+// One value of a section written as a whole: a number, or else a text.
+struct ProfileEntry {
+    std::string name;
+    bool isInt = false;
+    std::int32_t number = 0;
+    std::string text;
+};
+
 class ProfileStore {
 public:
     // Far beyond any real store, and small enough to read at every use.
@@ -49,6 +57,10 @@ public:
     // A text holding a NUL byte cannot be stored: false.
     bool WriteProfileString(const char* section, const char* name, const std::string& text);
 
+    // Replaces the whole section by these values in one write (one lock, one replace); no
+    // values delete it. A text holding a NUL byte cannot be stored: false, nothing written.
+    bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries);
+
     // Every text value of a section, in file order, with the names as stored.
     std::vector<std::pair<std::string, std::string>>
     GetProfileSectionTexts(const char* section) const;
@@ -65,3 +77,5 @@ std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t d
 std::string GetProfileString(const char* section, const char* name, const std::string& def = {});
 bool WriteProfileInt(const char* section, const char* name, std::int32_t value);
 bool WriteProfileString(const char* section, const char* name, const char* text);
+// The current store's whole section in one write.
+bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries);

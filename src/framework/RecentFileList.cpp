@@ -105,15 +105,17 @@ void RecentFileList::ReadList() {
 }
 
 void RecentFileList::WriteList() const {
-    const QByteArray section = section_.toUtf8();
-    WriteProfileString(section.constData(), nullptr, nullptr);
+    // One write for the whole list: a crash or another instance never sees half of it.
+    std::vector<ProfileEntry> entries;
     for (int i = 0; i < paths_.size(); ++i) {
         if (paths_.at(i).isEmpty())
             continue;
-        const QByteArray name = entryFormat_.arg(i + 1).toUtf8();
-        const QByteArray value = paths_.at(i).toUtf8();
-        WriteProfileString(section.constData(), name.constData(), value.constData());
+        ProfileEntry e;
+        e.name = entryFormat_.arg(i + 1).toStdString();
+        e.text = paths_.at(i).toStdString();
+        entries.push_back(std::move(e));
     }
+    WriteProfileSection(section_.toUtf8().constData(), entries);
 }
 
 QString RecentFileList::DisplayName(int index, const QString& currentFolder) const {

@@ -2,6 +2,8 @@
 
 #include "ProfileStore.h"
 
+#include <cstdlib>
+
 namespace settings {
 namespace {
 
@@ -130,6 +132,35 @@ bool SetHTMLText(const std::string& html) {
 }
 bool SetScaleMode(int mode) {
     return writeInt(kScaleMode, mode);
+}
+
+WindowPlacement GetWindowPlacement() {
+    WindowPlacement p;
+    p.left = ::GetProfileInt(kWindowSection, kWindowLeft, 0);
+    p.top = ::GetProfileInt(kWindowSection, kWindowTop, 0);
+    p.width = ::GetProfileInt(kWindowSection, kWindowWidth, 0);
+    p.height = ::GetProfileInt(kWindowSection, kWindowHeight, 0);
+    p.maximized = ::GetProfileInt(kWindowSection, kWindowMaximized, 0) != 0;
+    // Sizes beyond any screen come from a damaged or hand-made store.
+    constexpr int kLargest = 1 << 15;
+    if (p.width <= 0 || p.height <= 0 || p.width > kLargest || p.height > kLargest ||
+        std::abs(p.left) > kLargest || std::abs(p.top) > kLargest)
+        return {};
+    return p;
+}
+
+bool SetWindowPlacement(const WindowPlacement& p) {
+    auto number = [](const char* name, int value) {
+        ProfileEntry e;
+        e.name = name;
+        e.isInt = true;
+        e.number = value;
+        return e;
+    };
+    return ::WriteProfileSection(kWindowSection,
+                                 {number(kWindowLeft, p.left), number(kWindowTop, p.top),
+                                  number(kWindowWidth, p.width), number(kWindowHeight, p.height),
+                                  number(kWindowMaximized, p.maximized ? 1 : 0)});
 }
 
 } // namespace settings

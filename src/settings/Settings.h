@@ -13,6 +13,13 @@ inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kSearchSection = "Search";
 inline constexpr const char* kRecentFileListSection = "Recent File List";
 inline constexpr const char* kDrivesSection = "Drives";
+// The main window's size and place when the program last ended; not a settings-dialog value.
+inline constexpr const char* kWindowSection = "Window";
+inline constexpr const char* kWindowLeft = "Left";
+inline constexpr const char* kWindowTop = "Top";
+inline constexpr const char* kWindowWidth = "Width";
+inline constexpr const char* kWindowHeight = "Height";
+inline constexpr const char* kWindowMaximized = "Maximized";
 
 // Values of section "Settings".
 inline constexpr const char* kRadioButton = "RadioButton";
@@ -107,5 +114,16 @@ bool SetSlideShowFullScreen(int on);
 bool SetPictureDriveLetter(char letter);
 bool SetHTMLText(const std::string& html);
 bool SetScaleMode(int mode);
+
+// The main window as it was left: its normal (not maximised) frame place and client size.
+struct WindowPlacement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool maximized = false;
+    bool IsKnown() const { return width > 0 && height > 0; }
+};
+// Unknown (zero size) when nothing usable is stored.
+WindowPlacement GetWindowPlacement();
+// One write of the whole section.
+bool SetWindowPlacement(const WindowPlacement& placement);
 
 } // namespace settings
