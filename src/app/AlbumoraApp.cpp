@@ -161,7 +161,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
 }
 
 bool CAlbumoraApp::CreateFrame() {
-    frame_ = std::make_unique<CMainFrame>(doc_.get(), this);
+    frame_ = std::make_unique<CMainFrame>(doc_.get(), this, recent_.get());
     if (!frame_->Create()) {
         frame_.reset();
         return false;
