@@ -12,6 +12,7 @@
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
 #include "Settings.h"
+#include "WidgetDocumentUi.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -115,6 +116,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
 
     // 6. The document.
     doc_ = std::make_unique<CAlbumoraDoc>();
+    doc_->SetUi(&WidgetDocumentUi::Instance());
     doc_->addToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
 
     // 7. The desktop knows .abm files as ours.
