@@ -15,6 +15,7 @@
 #include "ResourceStrings.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "WidgetDocumentUi.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
 
     // 6. The document.
     doc_ = std::make_unique<CAlbumoraDoc>();
+    doc_->SetUi(&WidgetDocumentUi::Instance());
     doc_->addToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
 
     // 7. The desktop knows .abm files as ours.
@@ -167,7 +169,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
 }
 
 bool CAlbumoraApp::CreateFrame() {
-    frame_ = std::make_unique<CMainFrame>(doc_.get(), this);
+    frame_ = std::make_unique<CMainFrame>(doc_.get(), this, recent_.get());
     if (!frame_->Create()) {
         frame_.reset();
         return false;

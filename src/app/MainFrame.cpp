@@ -1,6 +1,5 @@
 #include "MainFrame.h"
 
-#include "AlbumoraApp.h"
 #include "AlbumoraDoc.h"
 #include "AlbumoraHtmlView.h"
 #include "AlbumoraTreeView.h"
@@ -31,7 +30,8 @@ namespace {
 constexpr int kOutlinePopup = 1;  // "&Outline", also the outline pane's context menu
 } // namespace
 
-CMainFrame::CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app) : doc_(doc), app_(app) {
+CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* recentFiles)
+    : doc_(doc), next_(next), recent_(recentFiles) {
     setObjectName(QStringLiteral("AlbumoraUniqueWindowClass"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/albumora.png")));
 
@@ -149,7 +149,7 @@ bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {
         return true;
     if (HandleOwn(id, ui))
         return true;
-    return app_ && app_->OnCmdMsg(id, ui);
+    return next_ && next_->OnCmdMsg(id, ui);
 }
 
 void CMainFrame::ShowBar(int which) {
@@ -169,10 +169,11 @@ void CMainFrame::SetMessagePaneText(const QString& text) {
 }
 
 void CMainFrame::RecentFilesChanged() {
-    if (app_ && app_->RecentFiles())
-        app_->RecentFiles()->UpdateMenu(
-            PopupAt(qobject_cast<QMenuBar*>(menuBar()), 0), router_,
-            doc_->GetPathName().isEmpty() ? QString() : QFileInfo(doc_->GetPathName()).absolutePath());
+    if (recent_)
+        recent_->UpdateMenu(PopupAt(qobject_cast<QMenuBar*>(menuBar()), 0), router_,
+                            doc_->GetPathName().isEmpty()
+                                ? QString()
+                                : QFileInfo(doc_->GetPathName()).absolutePath());
 }
 
 void CMainFrame::OnTimer() {

@@ -8,19 +8,21 @@
 #include <QMainWindow>
 #include <QTimer>
 
-class CAlbumoraApp;
 class CAlbumoraDoc;
 class CAlbumoraHtmlView;
 class CAlbumoraTreeView;
 class CPaneSplitter;
 class CommandRouter;
 class QToolBar;
+class RecentFileList;
 class StatusBar;
 
 class CMainFrame : public QMainWindow, public CommandTarget, public DocumentViews {
     Q_OBJECT
 public:
-    CMainFrame(CAlbumoraDoc* doc, CAlbumoraApp* app);
+    // next: the target after the frame in the command route (the application); recentFiles:
+    // the list the File menu shows, or null when there is none.
+    CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* recentFiles);
     ~CMainFrame() override;
 
     // Builds the bars, the panes and the timer; false when a bar cannot be made.
@@ -70,7 +72,8 @@ private:
     void OnAbout();
 
     CAlbumoraDoc* doc_;
-    CAlbumoraApp* app_;
+    CommandTarget* next_;
+    RecentFileList* recent_;
     CommandRouter* router_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     StatusBar* status_ = nullptr;

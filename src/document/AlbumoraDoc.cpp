@@ -2,7 +2,6 @@
 
 #include "Archive.h"
 #include "Ids.h"
-#include "MessageBox.h"
 #include "OutlineFile.h"
 #include "Resources.h"
 #include "Settings.h"
@@ -85,7 +84,7 @@ QString CAlbumoraDoc::BeforeReplace(const QString& path) {
         return backup;
     QString text = QString::fromUtf8(res::String(ids::IDS_BACKUP_FAILED));
     text.replace(QLatin1String("%s"), backup);
-    AfxMessageBox(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
+    ShowMessage(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
     return {};
 }
 

@@ -1,12 +1,9 @@
 #include "Document.h"
 
 #include "Archive.h"
-#include "FileDialogs.h"
+#include "DocumentUi.h"
 #include "Ids.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
 #include "ResourceStrings.h"
-#include "WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,7 +108,7 @@ bool Document::OnOpenDocument(const QString& path) {
     DeleteContents();
     SetModifiedFlag(true);
     if (!bytes.empty()) {
-        WaitCursor wait;
+        BusyScope busy(ui_);
         ArchiveReader reader(bytes);
         Archive ar;
         ar.in = &reader;
@@ -151,7 +148,7 @@ bool Document::OnSaveDocument(const QString& pathIn) {
 
     std::string bytes;
     {
-        WaitCursor wait;
+        BusyScope busy(ui_);
         ArchiveWriter writer(bytes);
         Archive ar;
         ar.out = &writer;
@@ -240,6 +237,10 @@ bool Document::SaveInPlace(const QString& pathIn, const QByteArray& target,
     return true;
 }
 
+int Document::ShowMessage(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
+    return ui_ ? ui_->Message(text, icon, buttons, helpContext) : EscapeAnswer(buttons);
+}
+
 void Document::ReportOpenError(const QString& path, int error) {
     int id = ids::IDS_FAILED_TO_OPEN;
     switch (error) {
@@ -263,7 +264,7 @@ void Document::ReportOpenError(const QString& path, int error) {
     default:
         break;
     }
-    AfxMessageBox(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    ShowMessage(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
 }
 
 void Document::ReportSaveError(const QString& path, int error) {
@@ -291,15 +292,15 @@ void Document::ReportSaveError(const QString& path, int error) {
     default:
         break;
     }
-    AfxMessageBox(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    ShowMessage(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
 }
 
 bool Document::SaveModified() {
     if (!IsModified())
         return true;
     QString name = path_.isEmpty() ? title_ : FileTitle(path_);
-    int answer = AfxMessageBox(LoadResString(ids::IDS_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
-                               MsgIcon::Warning, MsgButtons::YesNoCancel);
+    int answer = ShowMessage(LoadResString(ids::IDS_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
+                             MsgIcon::Warning, MsgButtons::YesNoCancel);
     if (answer == ids::IDCANCEL)
         return false;
     if (answer == IDYES)
@@ -331,11 +332,11 @@ bool Document::DoSave(const QString& pathIn, bool replace) {
     if (path.isEmpty()) {
         QString filter = filterName + QLatin1Char('|') + QLatin1Char('*') + defaultExtension +
                          QLatin1Char('|') + LoadResString(ids::IDS_ALL_FILES_FILTER) + QLatin1String("|*.*||");
-        FileChoice choice = ChooseSaveFile(AfxGetMainWnd(), LoadResString(ids::IDS_SAVE_AS_TITLE), ProposedFileName(),
-                                           filter, defaultExtension.mid(1));
-        if (choice.paths.isEmpty())
+        if (ui_)
+            path = ui_->ChooseSaveAs(LoadResString(ids::IDS_SAVE_AS_TITLE), ProposedFileName(),
+                                     filter, defaultExtension.mid(1));
+        if (path.isEmpty())
             return false;
-        path = choice.paths.first();
     }
     if (!OnSaveDocument(path))
         return false;

@@ -3,6 +3,7 @@
 // steps with their messages. A program's document derives from it and supplies Serialize.
 
 #include "CommandTarget.h"
+#include "MessageTypes.h"
 
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 
 class ArchiveReader;
 class ArchiveWriter;
+class DocumentUi;
 
 // One of the two is set: loading reads, storing writes.
 struct Archive {
@@ -63,11 +65,21 @@ public:
     // where the old file was moved to, if it was moved, so a failed replace can put it back.
     virtual QString BeforeReplace(const QString& path);
 
+    // Messages, questions, the Save As chooser and the busy cursor go through this interface
+    // (the widget layer's WidgetDocumentUi). With none nothing shows, every question takes
+    // the answer of a closed box (Cancel, or No) and Save As has no name, so nothing is lost
+    // unasked.
+    void SetUi(DocumentUi* ui) { ui_ = ui; }
+    DocumentUi* Ui() const { return ui_; }
+
     // The file type of the documents, for the file choosers.
     QString filterName = QStringLiteral("Albumora Files (*.abm)");
     QString defaultExtension = QStringLiteral(".abm");
 
 protected:
+    // A message through the interface; the answer of a closed box when there is none.
+    int ShowMessage(const QString& text, MsgIcon icon = MsgIcon::Warning,
+                    MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
     // Reports a failed open or save of path with the framework's message for the error.
     void ReportOpenError(const QString& path, int error);
     void ReportSaveError(const QString& path, int error);
@@ -81,4 +93,5 @@ private:
     QString path_;
     QString title_;
     bool modified_ = false;
+    DocumentUi* ui_ = nullptr;
 };

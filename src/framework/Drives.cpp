@@ -1,8 +1,7 @@
 #include "Drives.h"
 
-#include "ProfileStore.h"
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -16,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kDrivesSection = "Drives";
+std::atomic<DriveOverrideReader> g_overrideReader{nullptr};
 
 char upperLetter(char c) {
     if (c >= 'a' && c <= 'z')
@@ -136,7 +135,7 @@ DriveTable::DriveTable(std::map<char, std::string> drives) {
 }
 
 DriveTable DriveTable::Compose(const std::string& home, const std::string& user,
-                               std::string_view mounts, const ProfileStore* store) {
+                               std::string_view mounts, const DriveOverrides& storeOverrides) {
     std::map<char, std::string> drives;
     if (!home.empty() && home.front() == '/')
         drives['C'] = cleanHostPath(home);
@@ -144,14 +143,12 @@ DriveTable DriveTable::Compose(const std::string& home, const std::string& user,
 
     // The store's choices: a folder, or an empty text for "no such drive".
     std::map<char, std::string> overrides;
-    if (store) {
-        for (const auto& [name, text] : store->GetProfileSectionTexts(kDrivesSection)) {
-            bool letterName = name.size() == 1 || (name.size() == 2 && name[1] == ':');
-            char l = letterName ? upperLetter(name[0]) : 0;
-            if (!l || (!text.empty() && text.front() != '/'))
-                continue; // not a letter, or not an absolute folder
-            overrides[l] = text.empty() ? std::string() : cleanHostPath(text);
-        }
+    for (const auto& [name, text] : storeOverrides) {
+        bool letterName = name.size() == 1 || (name.size() == 2 && name[1] == ':');
+        char l = letterName ? upperLetter(name[0]) : 0;
+        if (!l || (!text.empty() && text.front() != '/'))
+            continue; // not a letter, or not an absolute folder
+        overrides[l] = text.empty() ? std::string() : cleanHostPath(text);
     }
     std::set<std::string> chosenFolders;
     for (const auto& [l, folder] : overrides)
@@ -178,8 +175,13 @@ DriveTable DriveTable::Compose(const std::string& home, const std::string& user,
     return DriveTable(std::move(drives));
 }
 
+void DriveTable::SetOverrideReader(DriveOverrideReader reader) {
+    g_overrideReader.store(reader);
+}
+
 DriveTable DriveTable::Current() {
-    return Compose(HomeFolder(), userName(), readMounts(), ProfileStore::Current());
+    const DriveOverrideReader read = g_overrideReader.load();
+    return Compose(HomeFolder(), userName(), readMounts(), read ? read() : DriveOverrides());
 }
 
 std::string DriveTable::ToHostPath(std::string_view location) const {

@@ -7,19 +7,29 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-class ProfileStore;
+// The overrides: the text values of the settings store's section "Drives", as (name, text)
+// in file order. The table reads them through a reader that the store installs when it
+// becomes the current one, so the table itself knows nothing of the store.
+inline constexpr char kDrivesSection[] = "Drives";
+using DriveOverrides = std::vector<std::pair<std::string, std::string>>;
+using DriveOverrideReader = DriveOverrides (*)();
 
 class DriveTable {
 public:
-    // The table as it is now: defaults, removable volumes, then the store's overrides.
+    // The table as it is now: defaults, removable volumes, then the overrides the installed
+    // reader gives (none when no reader is installed).
     static DriveTable Current();
     // The same rules over given inputs: the home folder, the user name, the text of a mount
-    // table (/proc/self/mounts form) and the store whose "Drives" section overrides (may be
-    // null). In the store a letter's text names its host folder; an empty text removes the
-    // letter. Letters the store names are not handed to removable volumes.
+    // table (/proc/self/mounts form) and the overrides. An override named by a letter ("E" or
+    // "E:", any case) names that letter's host folder; an empty text removes the letter.
+    // Letters the overrides name are not handed to removable volumes.
     static DriveTable Compose(const std::string& home, const std::string& user,
-                              std::string_view mounts, const ProfileStore* store);
+                              std::string_view mounts, const DriveOverrides& overrides);
+    // The reader Current() takes its overrides from; null for none.
+    static void SetOverrideReader(DriveOverrideReader reader);
     // For tests: an explicit table.
     explicit DriveTable(std::map<char, std::string> drives);
 

@@ -2,14 +2,9 @@
 // The program's message box: a text (or a string id), an icon, a button set and an optional
 // help context, with the application name "Albumora" as caption, owned by the main window.
 
+#include "MessageTypes.h"
+
 #include <QString>
-
-enum class MsgIcon { Warning, Information, Question, Error };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-
-// Results (IDOK 1 and IDCANCEL 2 as in ids::).
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // A help context other than 0 adds a Help button that opens the help at that context; the
 // box stays open.

@@ -1029,8 +1029,17 @@ ProfileStore* ProfileStore::Current() {
     return g_current.load();
 }
 
+namespace {
+// The drive table's overrides come from the current store.
+DriveOverrides currentDriveOverrides() {
+    const ProfileStore* store = ProfileStore::Current();
+    return store ? store->GetProfileSectionTexts(kDrivesSection) : DriveOverrides();
+}
+} // namespace
+
 void ProfileStore::SetCurrent(ProfileStore* store) {
     g_current.store(store);
+    DriveTable::SetOverrideReader(store ? &currentDriveOverrides : nullptr);
 }
 
 // Said on the terminal only: the raw operations themselves stay silent.

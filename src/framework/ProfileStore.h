@@ -40,7 +40,7 @@ public:
     static std::string DefaultPath(const std::string& company);
 
     // The process-wide store, chosen once at start-up; until then reads give defaults
-    // and writes are dropped.
+    // and writes are dropped. Its section "Drives" then overrides the drive table.
     static ProfileStore* Current();
     static void SetCurrent(ProfileStore* store);
 

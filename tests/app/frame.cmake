@@ -1,3 +1,3 @@
 albumora_add_test(test_frame
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_frame.cpp ${CMAKE_CURRENT_LIST_DIR}/AppFixture.h
-    LIBS albumora_app)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_frame.cpp
+    LIBS albumora_app_fixture)

@@ -1,4 +1,4 @@
 albumora_add_test(test_newcomer
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_newcomer.cpp ${CMAKE_CURRENT_LIST_DIR}/AppFixture.h
-    LIBS albumora_app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_newcomer.cpp
+    LIBS albumora_app_fixture
     NEEDS_DISPLAY)

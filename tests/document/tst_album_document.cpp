@@ -4,7 +4,6 @@
 #include "Archive.h"
 #include "OutlineFile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,10 +97,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // Message boxes and the wait cursor need the GUI application; no window is made.
-    QApplication app(argc, argv);
-    TestAlbumDocument test;
-    return QTest::qExec(&test, argc, argv);
-}
+// The document needs no widget: with no DocumentUi it shows no message and no wait cursor.
+QTEST_GUILESS_MAIN(TestAlbumDocument)
 #include "tst_album_document.moc"

@@ -127,7 +127,7 @@ private slots:
                                    "/dev/sde1 /media/u/My\\040Card vfat rw 0 0\n"
                                    "/dev/sdf1 /media/other/X vfat rw 0 0\n"
                                    "/dev/sdg1 /mnt/backup ext4 rw 0 0\n";
-        DriveTable t = DriveTable::Compose("/home/u", "u", mounts, nullptr);
+        DriveTable t = DriveTable::Compose("/home/u", "u", mounts, {});
         const std::map<char, std::string> expected = {
             {'C', "/home/u"},          {'D', "/media/u/A"},     {'E', "/media/u/B"},
             {'F', "/media/u/My Card"}, {'G', "/run/media/u/C"}, {'Z', "/"}};
@@ -146,7 +146,8 @@ private slots:
         const std::string mounts = "/dev/sdb1 /media/u/A vfat rw 0 0\n"
                                    "/dev/sdc1 /media/u/B vfat rw 0 0\n"
                                    "/dev/sdd1 /media/u/C vfat rw 0 0\n";
-        DriveTable t = DriveTable::Compose("/home/u", "u", mounts, &store);
+        DriveTable t = DriveTable::Compose("/home/u", "u", mounts,
+                                           store.GetProfileSectionTexts(kDrivesSection));
         // E: is the store's, so the volumes take D: and F:; B already has the store's G:.
         const std::map<char, std::string> expected = {{'D', "/media/u/A"},
                                                       {'E', "/mnt/photos"},
