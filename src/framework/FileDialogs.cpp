@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
+QString& LastChooserFolder() {
+    static QString folder;
+    return folder;
+}
+
 
 // Save chooser that refuses a name in a folder that does not exist.
 class SaveChooser : public QFileDialog {
@@ -46,17 +52,23 @@ void Prepare(QFileDialog& dialog, const QString& initialPath, const QString& fil
         dialog.selectNameFilter(names.at(index - 1));
     }
     Q_UNUSED(filter);
-    if (!initialPath.isEmpty()) {
-        const QFileInfo info(initialPath);
-        if (info.isDir()) {
-            dialog.setDirectory(info.absoluteFilePath());
-        } else {
-            if (info.absoluteDir().exists())
-                dialog.setDirectory(info.absolutePath());
-            dialog.selectFile(info.fileName());
-        }
+    // A bare name (an untitled album's) or nothing: start where the user last was.
+    if (initialPath.isEmpty() || !initialPath.contains(QLatin1Char('/'))) {
+        dialog.setDirectory(DefaultChooserFolder());
+        if (!initialPath.isEmpty())
+            dialog.selectFile(initialPath);
+        return;
+    }
+    const QFileInfo info(initialPath);
+    if (info.isDir()) {
+        dialog.setDirectory(info.absoluteFilePath());
+    } else {
+        dialog.setDirectory(info.absoluteDir().exists() ? info.absolutePath()
+                                                        : DefaultChooserFolder());
+        dialog.selectFile(info.fileName());
     }
 }
+
 
 FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     FileChoice choice;
@@ -64,6 +76,8 @@ FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
         return choice;
     choice.paths = dialog.selectedFiles();
     choice.ok = !choice.paths.isEmpty();
+    if (choice.ok)
+        LastChooserFolder() = QFileInfo(choice.paths.first()).absolutePath();
     // The type list shows the names without their patterns, so take its position.
     if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         types && types->currentIndex() >= 0) {
@@ -160,4 +174,13 @@ FileChoice ChooseSaveFile(QWidget* parent, const QString& caption, const QString
     dialog.setDefaultSuffix(ext);
     Prepare(dialog, initialPath, filter, filterIndex, filters);
     return Finish(dialog, filters);
+}
+
+QString DefaultChooserFolder() {
+    if (!LastChooserFolder().isEmpty() && QFileInfo(LastChooserFolder()).isDir())
+        return LastChooserFolder();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }

@@ -33,6 +33,10 @@ struct FileChoice {
 };
 
 // initialPath: a folder, or a file whose folder opens with its name filled in.
+// Where a chooser opens that is given no folder: the folder last chosen from in this run, else
+// the user's Pictures folder, else the home folder.
+QString DefaultChooserFolder();
+
 FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString& initialPath,
                           const QString& filter, int filterIndex = 1, bool multiSelect = false);
 // The default extension is added to a name typed without one; an existing file asks before

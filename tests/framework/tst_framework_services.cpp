@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -144,6 +145,39 @@ private slots:
         QCOMPARE(paths, QStringList({dir.filePath(QStringLiteral("IMG_0001.JPG")),
                                      dir.filePath(QStringLiteral("IMG_0002.JPG"))}));
         QCOMPARE(choice.filterIndex, 1);
+    }
+
+    // With no folder of its own (no album yet, an untitled one), a chooser opens in the
+    // Pictures folder, then where the user last chose a file in this run.
+    void choosersStartWhereTheUserLastWas() {
+        const QString pictures = QDir::homePath() + QStringLiteral("/Pictures");
+        QVERIFY(QDir().mkpath(pictures));
+        QString opened;
+        ModalDriver::Answer([&](QWidget* modal) {
+            opened = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QVERIFY(!ChooseOpenFile(nullptr, {}, {}, kPictureFilter).ok);
+        QCOMPARE(opened, pictures);
+
+        QTemporaryDir dir;
+        Touch(dir.filePath(QStringLiteral("Trip.abm")));
+        ModalDriver::Answer([&](QWidget* modal) {
+            AnswerFileDialog(modal, {dir.filePath(QStringLiteral("Trip.abm"))});
+        });
+        QVERIFY(ChooseOpenFile(nullptr, {}, {}, QStringLiteral("Albums|*.abm||")).ok);
+        QString proposed;
+        ModalDriver::Answer([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            opened = chooser->directory().absolutePath();
+            proposed = chooser->selectedFiles().value(0);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QVERIFY(!ChooseSaveFile(nullptr, {}, QStringLiteral("Untitled.abm"),
+                                QStringLiteral("Albums|*.abm||"), QStringLiteral("abm"))
+                     .ok);
+        QCOMPARE(opened, QDir(dir.path()).absolutePath());
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Untitled.abm"));
     }
 
     void cancelledChooserGivesNothing() {
