@@ -1,8 +1,10 @@
 #include "StatusBar.h"
 
+#include "KeyboardLocks.h"
 #include "ResourceStrings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -11,6 +13,7 @@ namespace {
 // Strings 59137 to 59139 name the indicators.
 constexpr int kIndicatorStringIds[4] = {0, 59137, 59138, 59139};
 const char* const kIndicatorDefaults[4] = {"", "CAP", "NUM", "SCRL"};
+
 
 } // namespace
 
@@ -39,8 +42,41 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
         panes_[pane] = l;
         addPermanentWidget(l);
     }
-    // The lock keys toggle their indicators wherever the focus is.
+    // A lock key pressed anywhere in the program, or the program coming forward again,
+    // reads the keyboard anew; so does a slow poll while the program is in front.
     qApp->installEventFilter(this);
+    poll_.setInterval(700);
+    connect(&poll_, &QTimer::timeout, this, &StatusBar::RefreshLocks);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    RefreshLocks();
+                    if (reader_)
+                        poll_.start();
+                } else {
+                    poll_.stop();
+                }
+            });
+    SetLockReader(DisplayLockReader());
+}
+
+void StatusBar::SetLockReader(LockReader reader) {
+    reader_ = std::move(reader);
+    if (reader_ && QGuiApplication::applicationState() == Qt::ApplicationActive)
+        poll_.start();
+    else if (!reader_)
+        poll_.stop();
+    RefreshLocks();
+}
+
+void StatusBar::RefreshLocks() {
+    bool caps = false, num = false, scroll = false;
+    // Where the display server does not tell, blank rather than a guess.
+    if (!reader_ || !reader_(caps, num, scroll))
+        caps = num = scroll = false;
+    SetLockState(CapsLock, caps);
+    SetLockState(NumLock, num);
+    SetLockState(ScrollLock, scroll);
 }
 
 StatusBar::~StatusBar() {
@@ -79,20 +115,11 @@ bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         (watched == target || (!target && static_cast<QWidget*>(watched)->isWindow()))) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            switch (key->key()) {
-            case Qt::Key_CapsLock:
-                SetLockState(CapsLock, !LockOn(CapsLock));
-                break;
-            case Qt::Key_NumLock:
-                SetLockState(NumLock, !LockOn(NumLock));
-                break;
-            case Qt::Key_ScrollLock:
-                SetLockState(ScrollLock, !LockOn(ScrollLock));
-                break;
-            default:
-                break;
-            }
+        const int k = key->key();
+        if (!key->isAutoRepeat() &&
+            (k == Qt::Key_CapsLock || k == Qt::Key_NumLock || k == Qt::Key_ScrollLock)) {
+            // The server changes the lock as the key goes down; read it once the event is done.
+            QTimer::singleShot(0, this, &StatusBar::RefreshLocks);
         }
     }
     return QStatusBar::eventFilter(watched, event);

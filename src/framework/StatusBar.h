@@ -3,6 +3,8 @@
 // Scroll Lock indicators, each showing its text while its lock is on.
 
 #include <QStatusBar>
+#include <QTimer>
+#include <functional>
 
 class QLabel;
 
@@ -22,6 +24,13 @@ public:
     bool LockOn(int pane) const;
     void SetLockState(int pane, bool on);
 
+    // Reads the keyboard's Caps, Num and Scroll Lock states; false when the display server
+    // does not tell, and the indicators stay blank. The X server's is used where there is one.
+    using LockReader = std::function<bool(bool& caps, bool& num, bool& scroll)>;
+    void SetLockReader(LockReader reader);
+    // Shows what the keyboard says now.
+    void RefreshLocks();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,4 +40,6 @@ private:
     QLabel* panes_[4] = {};
     QString indicatorText_[4];
     bool lockOn_[4] = {};
+    LockReader reader_;
+    QTimer poll_; // a lock may change while another window has the keyboard
 };

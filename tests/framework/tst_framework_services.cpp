@@ -421,14 +421,28 @@ private slots:
         QCOMPARE(bar->objectName(), QStringLiteral("bar59393"));
         bar->SetPaneText(0, QStringLiteral("Ready"));
         QCOMPARE(bar->PaneText(0), QStringLiteral("Ready"));
+        // Here the display server does not tell the lock states: blank, whatever is pressed.
         QCOMPARE(bar->PaneText(StatusBar::CapsLock), QString());
         QTest::keyClick(focus, Qt::Key_CapsLock);
-        QCOMPARE(bar->PaneText(StatusBar::CapsLock), QStringLiteral("CAP"));
-        QTest::keyClick(focus, Qt::Key_NumLock);
+        QTest::qWait(20);
+        QCOMPARE(bar->PaneText(StatusBar::CapsLock), QString());
+        // The indicators show what the keyboard says: a lock already on, a lock pressed.
+        bool keyboard[3] = {false, true, false}; // Num Lock was on before
+        bar->SetLockReader([&keyboard](bool& caps, bool& num, bool& scroll) {
+            caps = keyboard[0];
+            num = keyboard[1];
+            scroll = keyboard[2];
+            return true;
+        });
         QCOMPARE(bar->PaneText(StatusBar::NumLock), QStringLiteral("NUM"));
-        QTest::keyClick(focus, Qt::Key_CapsLock);
         QCOMPARE(bar->PaneText(StatusBar::CapsLock), QString());
-        QCOMPARE(bar->PaneText(StatusBar::ScrollLock), QString());
+        keyboard[0] = true;
+        QTest::keyClick(focus, Qt::Key_CapsLock);
+        QTRY_COMPARE(bar->PaneText(StatusBar::CapsLock), QStringLiteral("CAP"));
+        keyboard[2] = true; // changed while another window had the keyboard
+        QTRY_COMPARE(bar->PaneText(StatusBar::ScrollLock), QStringLiteral("SCRL"));
+        bar->SetLockReader([](bool&, bool&, bool&) { return false; });
+        QCOMPARE(bar->PaneText(StatusBar::NumLock), QString());
         // The router's prompts reach the message pane.
         CommandRouter router;
         router.SetStatusSink([bar](const QString& t) { bar->SetPaneText(0, t); });
