@@ -4,6 +4,10 @@
 #include "WaitCursor.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,6 +109,17 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
             [this](const QModelIndex& index) { OnViewExpanded(index, false); });
 
     setUniformRowHeights(true);
+    // Titles wider than the pane scroll sideways; the column's width is ours to keep.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_.get(), signal, this, [this] { FitColumnLater(); });
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { FitColumnLater(); });
+    connect(model_.get(), &QAbstractItemModel::dataChanged, this, [this] { FitColumnLater(); });
+    connect(this, &QTreeView::expanded, this, [this] { FitColumnLater(); });
+    connect(this, &QTreeView::collapsed, this, [this] { FitColumnLater(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setItemsExpandable(true);
@@ -201,6 +216,64 @@ void CAlbumoraTreeView::CollapseAll() {
         top = tree_.GetParentItem(top);
     if (top != TVI_NONE)
         tree_.SelectItem(top);
+}
+
+void CAlbumoraTreeView::FitColumnLater() {
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        FitColumnToRowsOnScreen();
+    });
+}
+
+void CAlbumoraTreeView::FitColumnToRowsOnScreen() {
+    const int paneWidth = viewport()->width();
+    int widest = paneWidth;
+    const int bottom = viewport()->height();
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+        const QRect row = visualRect(index);
+        if (row.top() >= bottom)
+            break;
+        // Where the row starts (its indentation) plus what its icon and text need.
+        const int needed = row.left() + horizontalOffset() + sizeHintForIndex(index).width() + 4;
+        widest = std::max(widest, needed);
+    }
+    if (header()->sectionSize(0) != widest)
+        header()->resizeSection(0, widest);
+}
+
+void CAlbumoraTreeView::resizeEvent(QResizeEvent* e) {
+    QTreeView::resizeEvent(e);
+    FitColumnLater();
+}
+
+void CAlbumoraTreeView::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        FitColumnLater();
+}
+
+bool CAlbumoraTreeView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        // A title cut off at the pane's edge shows whole in a tooltip.
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const QRect row = visualRect(index);
+            const int needed = row.left() + sizeHintForIndex(index).width();
+            if (needed > viewport()->width() || row.left() < 0) {
+                QToolTip::showText(help->globalPos(), model()->data(index).toString(), this,
+                                   row);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    return QTreeView::viewportEvent(e);
 }
 
 bool CAlbumoraTreeView::event(QEvent* e) {

@@ -67,8 +67,16 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     HTREEITEM ItemOf(const QModelIndex& index) const { return model_->ItemOf(index); }
 
+    // The column is as wide as the widest row on screen (never narrower than the pane), so a
+    // long title can be scrolled to; only the rows on screen are measured.
+    void FitColumnToRowsOnScreen();
+    void FitColumnLater();
+
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -104,4 +112,5 @@ private:
     int changing_ = 0; // inside a model change: the view's own moves are not the user's
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
+    bool fitPending_ = false;
 };

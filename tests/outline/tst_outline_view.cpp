@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -58,6 +61,7 @@ private slots:
     void deepOutline();
     void deepBranchOpenings_data();
     void deepBranchOpenings();
+    void longTitlesScrollSideways();
     void helpKeyOpensTopics();
     void routeEndsAtDocument();
 
@@ -543,6 +547,37 @@ void TestOutlineView::deepBranchOpenings() {
     QCOMPARE(view->model()->rowCount(), 0);
     QVERIFY(!view->currentIndex().isValid());
     QVERIFY2(deepestOpened < cap, qPrintable(QString::number(deepestOpened)));
+}
+
+void TestOutlineView::longTitlesScrollSideways() {
+    const HTREEITEM shortOne = Add("Beach");
+    QCoreApplication::processEvents();
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+
+    const std::string longTitle =
+        "A very long title for a picture taken at the far end of the beach at sunset, "
+        "with the whole family and the dog";
+    const HTREEITEM longOne = Add(longTitle);
+    QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
+
+    // The cut-off title shows whole in a tooltip; one that fits shows none.
+    auto tipAt = [this](HTREEITEM item) {
+        const QPoint pos = view->visualRect(view->IndexOf(item)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(longOne), QString::fromStdString(longTitle));
+    QCOMPARE(tipAt(shortOne), QString());
+
+    // Scrolled to its end, the title can be read to its last word.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    const QRect row = view->visualRect(view->IndexOf(longOne));
+    QVERIFY(row.left() < 0);
+    QVERIFY(row.right() <= view->viewport()->width() + 4);
+
+    view->Tree().DeleteItem(longOne);
+    QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestOutlineView::helpKeyOpensTopics() {
