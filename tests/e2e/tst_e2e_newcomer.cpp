@@ -1,0 +1,146 @@
+// A newcomer's first session with the real program under a real X server, driven from outside
+// with xdotool: help in its own window, an album opened, the window moved and resized; the
+// next start brings the window back where it was left.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString FindWindow(const QString& namePattern) {
+    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), namePattern});
+    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
+}
+
+QString WaitForWindow(const QString& namePattern, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString id = FindWindow(namePattern);
+        if (!id.isEmpty())
+            return id;
+        QThread::msleep(200);
+    }
+    return {};
+}
+
+bool WaitForNoWindow(const QString& namePattern, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (FindWindow(namePattern).isEmpty())
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+// "x,y wxh" of a window as the window manager has it.
+QString Geometry(const QString& window) {
+    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), window});
+    const QRegularExpression re(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(out);
+    return m.hasMatch() ? QStringLiteral("%1,%2 %3x%4")
+                              .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4))
+                        : out;
+}
+
+void Keys(const QString& keys) {
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    QThread::msleep(400);
+}
+
+} // namespace
+
+class TestE2eNewcomer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QFAIL("xdotool is needed to drive the program");
+        QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs an X server");
+    }
+
+    void helpThenAlbumThenTheWindowAsItWasLeft() {
+        QTemporaryDir dir;
+        const QString album = dir.filePath(QStringLiteral("Trip.abm"));
+        QVERIFY(QFile::copy(QStringLiteral(ALBUMORA_SAMPLE), album));
+        // No web browser on this machine: help must still show.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BROWSER"), QStringLiteral("/nonexistent/browser"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(QStringLiteral(ALBUMORA_EXE), {});
+        QVERIFY(first.waitForStarted());
+        QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"), 60000);
+        QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QThread::msleep(800);
+
+        Keys(QStringLiteral("F1"));
+        const QString help = WaitForWindow(QStringLiteral("^Albumora Help$"), 30000);
+        QVERIFY2(!help.isEmpty(), "F1 showed no help window");
+        QThread::msleep(1500);
+        Keys(QStringLiteral("Escape"));
+        QVERIFY2(WaitForNoWindow(QStringLiteral("^Albumora Help$"), 10000),
+                 "Escape did not close the help");
+
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Keys(QStringLiteral("ctrl+o"));
+        QVERIFY2(!WaitForWindow(QStringLiteral("^Open$"), 20000).isEmpty(), "no Open chooser");
+        QThread::msleep(500);
+        Keys(QStringLiteral("ctrl+a"));
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), album});
+        Keys(QStringLiteral("Return"));
+        window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 20000);
+        QVERIFY2(!window.isEmpty(), "the album did not open");
+
+        Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window,
+                 QStringLiteral("860"), QStringLiteral("620")});
+        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
+                 QStringLiteral("150"), QStringLiteral("110")});
+        QThread::msleep(800);
+        const QString left = Geometry(window);
+
+        // File, Exit.
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Keys(QStringLiteral("alt+f"));
+        Keys(QStringLiteral("x"));
+        QVERIFY2(first.waitForFinished(20000), "File, Exit did not end the program");
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(ALBUMORA_EXE), {album});
+        QVERIFY(second.waitForStarted());
+        window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
+        QVERIFY2(!window.isEmpty(), "the second start showed no album");
+        QThread::msleep(1000);
+        QCOMPARE(Geometry(window), left);
+
+        second.terminate();
+        if (!second.waitForFinished(10000))
+            second.kill();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eNewcomer)
+#include "tst_e2e_newcomer.moc"
