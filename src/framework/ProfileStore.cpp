@@ -814,8 +814,10 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
 bool keepAside(const std::string& path, std::string_view bytes, bool haveBytes) {
     for (int n = 0; n < 1000; ++n) {
         std::string name = path + ".damaged";
-        if (n > 0)
-            name += "." + std::to_string(n);
+        if (n > 0) {
+            name += '.';
+            name += std::to_string(n);
+        }
         if (::link(path.c_str(), name.c_str()) == 0)
             return true;
         if (errno == EEXIST)
