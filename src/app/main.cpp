@@ -9,6 +9,11 @@ int main(int argc, char* argv[]) {
     // The browser engine refuses to start as root with its sandbox on.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The browser engine's own log is internal chatter (graphics set-up retried and the like);
+    // only its fatal errors reach the terminal, unless the user asks for more.
+    QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!engineFlags.contains("--log-level"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineFlags + " --log-level=3");
     // The browser engine describes its set-up on every start; warnings and errors still show.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
