@@ -1,10 +1,71 @@
 #include "TempFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::mutex privateMutex;
+std::string privateFolder; // guarded by privateMutex
+pid_t privateOwner = 0;    // the process that made it (a forked child must not remove it)
+
+bool IsOwnPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+// Removes the plain entries of the folder, then the folder; only a folder that is ours.
+void RemoveFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+    ::rmdir(path.c_str());
+}
+
+void RemoveAtExit() {
+    RemovePrivateTempFolder();
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
 
 std::string TempFolder() {
     const char* env = std::getenv("TMPDIR");
@@ -14,12 +75,13 @@ std::string TempFolder() {
     return folder;
 }
 
-std::string CreateExclusiveTempFile(const std::string& prefix, const std::string& suffix) {
-    // The name parts must stay inside the temporary folder.
-    if (prefix.find('/') != std::string::npos || suffix.find('/') != std::string::npos ||
-        prefix.find('\0') != std::string::npos || suffix.find('\0') != std::string::npos)
+std::string CreateExclusiveFileIn(const std::string& folder, const std::string& prefix,
+                                  const std::string& suffix) {
+    // The name parts must stay inside the folder.
+    if (folder.empty() || prefix.find('/') != std::string::npos ||
+        suffix.find('/') != std::string::npos || prefix.find('\0') != std::string::npos ||
+        suffix.find('\0') != std::string::npos)
         return {};
-    std::string folder = TempFolder();
     std::string path = folder + (folder == "/" ? "" : "/") + prefix + "XXXXXX" + suffix;
     // mkostemps creates the file with O_EXCL and mode 0600 under a random name.
     int fd = ::mkostemps(path.data(), int(suffix.size()), O_CLOEXEC);
@@ -27,4 +89,51 @@ std::string CreateExclusiveTempFile(const std::string& prefix, const std::string
         return {};
     ::close(fd);
     return path;
+}
+
+std::string CreateExclusiveTempFile(const std::string& prefix, const std::string& suffix) {
+    return CreateExclusiveFileIn(TempFolder(), prefix, suffix);
+}
+
+std::string PrivateTempFolder() {
+    std::lock_guard lock(privateMutex);
+    if (!privateFolder.empty() && privateOwner == ::getpid() && IsOwnPrivateFolder(privateFolder))
+        return privateFolder;
+    // Gone (or never made): a new one, never the old name, which someone may have taken.
+    const std::string folder = TempFolder();
+    std::string path = folder + (folder == "/" ? "" : "/") + "albumora-XXXXXX";
+    if (!::mkdtemp(path.data()))
+        return {};
+    // mkdtemp makes it 0700 less the umask; the folder is useless to us without all three.
+    ::chmod(path.c_str(), 0700);
+    if (!IsOwnPrivateFolder(path)) {
+        ::rmdir(path.c_str());
+        return {};
+    }
+    static const bool registered = std::atexit(RemoveAtExit) == 0;
+    (void)registered;
+    privateFolder = path;
+    privateOwner = ::getpid();
+    return privateFolder;
+}
+
+void RemovePrivateTempFolder() {
+    std::lock_guard lock(privateMutex);
+    if (privateFolder.empty() || privateOwner != ::getpid())
+        return;
+    RemoveFolder(privateFolder);
+    privateFolder.clear();
+}
+
+bool ReplaceScratchFile(const std::string& path, std::string_view data) {
+    std::string aside = path + ".XXXXXX";
+    const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, data);
+    if (::close(fd) != 0 || !written || ::rename(aside.c_str(), path.c_str()) != 0) {
+        ::unlink(aside.c_str());
+        return false;
+    }
+    return true;
 }

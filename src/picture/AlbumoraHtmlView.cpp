@@ -2,6 +2,7 @@
 
 #include "Ids.h"
 #include "PageBuilder.h"
+#include "PicturePage.h"
 #include "Settings.h"
 #include "TempFile.h"
 
@@ -11,10 +12,7 @@
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QWebEngineSettings>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -30,37 +28,11 @@ const std::string& PageScript() {
     return script;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 CAlbumoraHtmlView::CAlbumoraHtmlView(QWidget* parent) : QWebEngineView(parent) {
-    QWebEngineSettings* s = settings();
-    // Albums come from other people: the page may show pictures, local and from the web,
-    // and run its own script, but not open windows, use the clipboard or read local files.
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-    // The page is a local file: the engine shows neither local nor web pictures in it
-    // without these two. Reading files or web addresses from script stays refused by the
-    // page's own policy (nothing may be fetched).
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    // A picture file dropped on the pane must not replace the page; the outline takes drops.
-    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    main_ = MakePage(CPicturePage::Kind::Program);
+    setPage(main_);
     RefuseDrops(this);
 
     OnCommand(ids::ID_FILE_PAGESETUP, [this] { OnFilePageSetup(); });
@@ -96,28 +68,60 @@ void CAlbumoraHtmlView::ShowItemPage(const std::string& title, const std::string
                       settings::GetHTMLText());
     if (!WritePage(page))
         return;
-    load(QUrl::fromLocalFile(QString::fromStdString(pagePath_)));
+    UseMainPage();
+    main_->ShowOwnPage(OwnPageUrl());
+}
+
+QUrl CAlbumoraHtmlView::OwnPageUrl() const {
+    return QUrl::fromLocalFile(QString::fromStdString(pagePath_));
+}
+
+CPicturePage* CAlbumoraHtmlView::MakePage(CPicturePage::Kind kind) {
+    auto* page = new CPicturePage(kind, this);
+    connect(page, &CPicturePage::refused, this, &CAlbumoraHtmlView::refused);
+    connect(page, &CPicturePage::localFileClicked, this, &CAlbumoraHtmlView::ShowLocalFile);
+    connect(page, &CPicturePage::webPageClicked, this, [this](const QUrl& url) {
+        UseMainPage();
+        main_->LoadClicked(url);
+    });
+    return page;
+}
+
+void CAlbumoraHtmlView::UseMainPage() {
+    if (page() != main_)
+        setPage(main_);
+    if (localFile_) {
+        localFile_->deleteLater();
+        localFile_ = nullptr;
+    }
+}
+
+void CAlbumoraHtmlView::ShowLocalFile(const QUrl& url) {
+    if (!pagePath_.empty() && url.adjusted(QUrl::RemoveFragment) == OwnPageUrl()) {
+        UseMainPage();
+        main_->ShowOwnPage(OwnPageUrl());
+        return;
+    }
+    // A fresh page each time: the one that asked may be the one being replaced.
+    CPicturePage* previous = localFile_;
+    localFile_ = MakePage(CPicturePage::Kind::LocalFile);
+    setPage(localFile_);
+    localFile_->LoadClicked(url);
+    if (previous)
+        previous->deleteLater();
 }
 
 bool CAlbumoraHtmlView::WritePage(const std::string& page) {
-    if (pagePath_.empty())
-        pagePath_ = CreateExclusiveTempFile("albumora-", ".html");
+    // The page lives in the program's private folder, so a relative link or refresh in a
+    // caption finds nothing that someone else planted beside it.
+    const std::string folder = PrivateTempFolder();
+    if (folder.empty())
+        return false;
+    if (pagePath_.empty() || pagePath_.compare(0, folder.size() + 1, folder + "/") != 0)
+        pagePath_ = CreateExclusiveFileIn(folder, "page-", ".html");
     if (pagePath_.empty())
         return false;
-    // Never follow a link planted under our name, and never create the file here: it was
-    // made exclusively, and if it has gone a new one is made the same way.
-    int fd = ::open(pagePath_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        const std::string fresh = CreateExclusiveTempFile("albumora-", ".html");
-        if (fresh.empty())
-            return false;
-        pagePath_ = fresh;
-        fd = ::open(pagePath_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, page);
-    return ::close(fd) == 0 && written;
+    return ReplaceScratchFile(pagePath_, page);
 }
 
 bool CAlbumoraHtmlView::OnCmdMsg(int id, CmdUI* ui) {

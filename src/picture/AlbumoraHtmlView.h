@@ -1,8 +1,9 @@
 #pragma once
 // The picture pane: a browser view that shows the page of one item. The main window has
-// one; the slide show makes its own. Each pane keeps one temporary page file for its life.
+// one; the slide show makes its own. Each pane keeps one page file for its life.
 
 #include "CommandTarget.h"
+#include "PicturePage.h"
 
 #include <QPrinter>
 #include <QWebEngineView>
@@ -31,8 +32,12 @@ public:
     bool PrintToPrinter(QPrinter& printer);
     bool IsPrinting() const { return printing_; }
 
-    // The pane's page file; empty until the first page is built.
+    // The pane's page file, in the program's private folder; empty until the first page is built.
     const std::string& PagePath() const { return pagePath_; }
+
+signals:
+    // Something the pane would not load or fetch: a page's own refresh, frame, new window...
+    void refused(const QUrl& url);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,7 +51,14 @@ private:
     void OnFilePrint();
     void RefuseDrops(QWidget* widget);
     bool WritePage(const std::string& page);
+    QUrl OwnPageUrl() const;
+    CPicturePage* MakePage(CPicturePage::Kind kind);
+    // The program's page back in the pane, in place of a local file's.
+    void UseMainPage();
+    void ShowLocalFile(const QUrl& url);
 
+    CPicturePage* main_ = nullptr;      // the program's pages and the web pages clicked to
+    CPicturePage* localFile_ = nullptr; // a local file clicked to, while it is shown
     std::string pagePath_;
     CommandTarget* document_ = nullptr;
     std::unique_ptr<QPrinter> printer_; // kept so Page Setup carries over to Print

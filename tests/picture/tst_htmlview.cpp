@@ -4,15 +4,18 @@
 #include "Drives.h"
 #include "Ids.h"
 #include "ProfileStore.h"
+#include "TempFile.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,17 +23,25 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kLoadTimeout = 30000;
 
-QVariant Js(QWebEngineView& view, const QString& code) {
+constexpr const char* kShowOnePage = "--show-one-page";
+constexpr int kSettle = 300; // time given to a refused page to try something more
+
+// Runs a script in the page; the application world also runs where the page's own script is
+// off, and sees the same document.
+QVariant Js(QWebEngineView& view, const QString& code,
+            quint32 world = QWebEngineScript::MainWorld) {
     QVariant result;
     QEventLoop loop;
-    view.page()->runJavaScript(code, [&](const QVariant& value) {
+    view.page()->runJavaScript(code, world, [&](const QVariant& value) {
         result = value;
         loop.quit();
     });
@@ -73,6 +84,20 @@ void WatchPolicy(QWebEngineView& view) {
     view.page()->scripts().insert(watcher);
 }
 
+// Writes a file and returns its address.
+QUrl PlantFile(const QString& folder, const QString& name, const QByteArray& text) {
+    QFile file(folder + "/" + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+}
+
+// A caption link large enough to be clicked, with a placeholder for the server's address.
+QByteArray LinkCaption(const QByteArray& href, const QByteArray& extra = {}) {
+    return "<A ID=\"go\" " + extra + " HREF=\"" + href +
+           "\" STYLE=\"display:block; width:300px; height:40px\">Go</A>";
+}
+
 struct Fit {
     int width, height, availWidth, availHeight;
 };
@@ -108,30 +133,52 @@ public:
     int saves = 0;
 };
 
-// Serves one picture over HTTP on the loopback address.
-class PictureServer : public QTcpServer {
+QByteArray Reply(const QByteArray& status, const QByteArray& type, const QByteArray& body,
+                 const QByteArray& extra = {}) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+           "Connection: close\r\n\r\n" + body;
+}
+
+QByteArray HtmlReply(const QByteArray& body) {
+    return Reply("200 OK", "text/html", "<HTML><BODY>" + body + "</BODY></HTML>");
+}
+
+// A web server on the loopback address that answers from a table of replies (404 for the
+// rest) and records every connection and every request that reaches it.
+class Listener : public QTcpServer {
 public:
-    explicit PictureServer(QByteArray body) : body_(std::move(body)) {
+    Listener() {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    request_ += socket->readAll();
-                    if (!request_.contains("\r\n\r\n"))
+                ++connections;
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    if (!buffer->contains("\r\n\r\n"))
                         return;
-                    request_.clear();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                  QByteArray::number(body_.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body_);
+                    const QByteArray path = buffer->split(' ').value(1);
+                    buffer->clear();
+                    requests << QString::fromLatin1(path);
+                    socket->write(replies.value(path, Reply("404 Not Found", "text/html", "")));
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
+        listen(QHostAddress::LocalHost);
+    }
+    QString Base() const { return QString("http://127.0.0.1:%1").arg(serverPort()); }
+    // The requests for pages, without the icon the engine asks for beside a web page.
+    QStringList Pages() const {
+        QStringList pages = requests;
+        pages.removeAll("/favicon.ico");
+        return pages;
     }
 
-private:
-    QByteArray body_;
-    QByteArray request_;
+    QMap<QByteArray, QByteArray> replies;
+    QStringList requests;
+    int connections = 0;
 };
 
 } // namespace
@@ -141,6 +188,7 @@ class TestHtmlView : public QObject {
     std::unique_ptr<ProfileStore> store_;
     std::unique_ptr<CAlbumoraHtmlView> view_;
     std::string big_, small_;
+    QUrl planted_; // a local page someone left in the home folder
 
     CAlbumoraHtmlView& View() { return *view_; }
 
@@ -163,10 +211,31 @@ class TestHtmlView : public QObject {
         return false;
     }
 
+    // Clicks the middle of the element with this id, as the user would with the mouse.
+    bool Click(const QString& id, quint32 world = QWebEngineScript::MainWorld) {
+        const QVariantList at = Js(*view_,
+                                   "(function () { var r = document.getElementById('" + id +
+                                       "').getBoundingClientRect(); return [r.left + r.width / 2, "
+                                       "r.top + r.height / 2]; })()",
+                                   world)
+                                    .toList();
+        QWidget* target = view_->focusProxy();
+        if (at.size() != 2 || !target)
+            return false;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+        return true;
+    }
+
+    QString Title() const { return view_->page()->title(); }
+    QUrl OwnPage() const { return QUrl::fromLocalFile(QString::fromStdString(view_->PagePath())); }
+
 private slots:
     void initTestCase() {
         store_ = std::make_unique<ProfileStore>(ProfileStore::DefaultPath("Korvanel"));
         ProfileStore::SetCurrent(store_.get());
+        planted_ = PlantFile(QDir::homePath(), "planted.html", "<TITLE>Planted</TITLE>Planted");
+        // Where page files used to be: a relative name must not find this.
+        QVERIFY(!PlantFile(QDir::tempPath(), "planted.html", "<TITLE>Planted</TITLE>").isEmpty());
         big_ = MakePicture("big.png", 3000, 2000);
         small_ = MakePicture("small.png", 200, 100);
         QVERIFY(!big_.empty() && !small_.empty());
@@ -347,8 +416,9 @@ private slots:
     }
 
     void webPictureShows() {
-        PictureServer server(PngBytes(300, 150));
-        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Listener server;
+        server.replies["/Pictures/web.png"] = Reply("200 OK", "image/png", PngBytes(300, 150));
+        QVERIFY(server.isListening());
         const std::string location =
             "127.0.0.1:" + std::to_string(server.serverPort()) + "/Pictures/web.png";
         QVERIFY(WriteProfileInt("Settings", "ScaleMode", 2));
@@ -363,6 +433,7 @@ private slots:
                    "function () { window.fetched = 'refused'; });");
         QTRY_COMPARE_WITH_TIMEOUT(Js(View(), "window.fetched").toString(), QString("refused"),
                                   kLoadTimeout);
+        QCOMPARE(server.requests, QStringList{"/Pictures/web.png"});
     }
 
     void missingPictureStillShowsThePage() {
@@ -371,6 +442,182 @@ private slots:
         QCOMPARE(Js(View(), "Picture.style.display").toString(), QString("inline"));
         QVERIFY(Js(View(), "document.body.innerText").toString().contains("Still here"));
         QCOMPARE(Js(View(), "window.refused.length").toInt(), 0);
+    }
+
+    // What an album's caption starts by itself goes nowhere: no request reaches the server,
+    // no local file or second page is loaded.
+    void hostileCaptionsStayPut_data() {
+        QTest::addColumn<QByteArray>("caption"); // %1 the server, %2 a local page
+        QTest::addColumn<bool>("signalled");     // the pane or the page's policy says it refused
+        QTest::newRow("refresh to a local file")
+            << QByteArray("<META HTTP-EQUIV=\"refresh\" CONTENT=\"0;url=%2\"><B>Bold</B>") << true;
+        QTest::newRow("refresh to a relative name")
+            << QByteArray("<META HTTP-EQUIV=\"refresh\" CONTENT=\"0;url=planted.html\"><B>B</B>")
+            << true;
+        QTest::newRow("refresh to a web address")
+            << QByteArray("<META HTTP-EQUIV=\"refresh\" CONTENT=\"0;url=%1/refresh\"><B>B</B>")
+            << true;
+        QTest::newRow("refresh to the page itself")
+            << QByteArray("<META HTTP-EQUIV=\"refresh\" CONTENT=\"0\"><B>Bold</B>") << true;
+        QTest::newRow("script") << QByteArray("<SCRIPT>location.href='%1/script'</SCRIPT><B>B</B>")
+                                << true;
+        QTest::newRow("event handler")
+            << QByteArray("<IMG SRC=\"nothing\" ONERROR=\"location.href='%1/handler'\"><B>B</B>")
+            << true;
+        QTest::newRow("frame") << QByteArray("<IFRAME SRC=\"%1/frame\"></IFRAME><B>B</B>") << true;
+        QTest::newRow("frame of a local file")
+            << QByteArray("<IFRAME SRC=\"%2\"></IFRAME><B>B</B>") << true;
+        QTest::newRow("object") << QByteArray("<OBJECT DATA=\"%1/object\"></OBJECT><B>B</B>")
+                                << true;
+        QTest::newRow("style import")
+            << QByteArray("<STYLE>@import url(%1/import.css);</STYLE><B>B</B>") << true;
+        QTest::newRow("style sheet")
+            << QByteArray("<LINK REL=\"stylesheet\" HREF=\"%1/sheet.css\"><B>B</B>") << true;
+        QTest::newRow("icon, prefetch, preconnect")
+            << QByteArray("<LINK REL=\"icon\" HREF=\"%1/icon.png\"><LINK REL=\"prefetch\" "
+                          "HREF=\"%1/prefetch\"><LINK REL=\"preconnect\" HREF=\"%1\"><B>B</B>")
+            << false;
+    }
+    void hostileCaptionsStayPut() {
+        QFETCH(QByteArray, caption);
+        QFETCH(bool, signalled);
+        Listener server;
+        QVERIFY(server.isListening());
+        const QByteArray text = QByteArray(caption)
+                                    .replace("%1", server.Base().toLatin1())
+                                    .replace("%2", planted_.toEncoded());
+        QSignalSpy refused(view_.get(), &CAlbumoraHtmlView::refused);
+        QSignalSpy loaded(view_.get(), &QWebEngineView::loadFinished);
+        QVERIFY(Show("Hostile", text.toStdString(), small_));
+        Js(View(), "window.first = true;"); // gone if the page is loaded again
+        if (signalled)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                refused.count() + Js(View(), "window.refused.length").toInt() > 0, kLoadTimeout);
+        QTest::qWait(kSettle);
+        QCOMPARE(server.requests, QStringList());
+        QCOMPARE(server.connections, 0);
+        // A refused navigation ends as a load that did not succeed; only the page loaded.
+        int succeeded = 0;
+        for (const QList<QVariant>& load : loaded)
+            succeeded += load.at(0).toBool();
+        QCOMPARE(succeeded, 1);
+        QCOMPARE(Js(View(), "window.first").toBool(), true);
+        QCOMPARE(View().url(), OwnPage());
+        QCOMPARE(Title(), QString("Hostile"));
+        QCOMPARE(Js(View(), "document.querySelectorAll('b').length").toInt(), 1);
+    }
+
+    // A clicked link shows its page in the pane, also when the server answers the click with
+    // a redirect or the link asks for a new window; the next item shows its own page again.
+    void clickedLinkShowsItsPage_data() {
+        QTest::addColumn<QByteArray>("caption");
+        QTest::addColumn<QStringList>("pages"); // the requests the click makes
+        QTest::newRow("web page") << LinkCaption("%1/page") << QStringList{"/page"};
+        QTest::newRow("redirected")
+            << LinkCaption("%1/redirect") << QStringList{"/redirect", "/page"};
+        QTest::newRow("new window, redirected")
+            << LinkCaption("%1/redirect", "TARGET=\"_blank\"") << QStringList{"/redirect", "/page"};
+        QTest::newRow("page of its own that refreshes")
+            << LinkCaption("%1/refreshing") << QStringList{"/refreshing", "/page"};
+    }
+    void clickedLinkShowsItsPage() {
+        QFETCH(QByteArray, caption);
+        QFETCH(QStringList, pages);
+        Listener server;
+        server.replies["/page"] = HtmlReply("<TITLE>Web page</TITLE>On the web");
+        server.replies["/redirect"] = Reply("302 Found", "text/html", "",
+                                            "Location: " + server.Base().toLatin1() + "/page\r\n");
+        server.replies["/refreshing"] =
+            HtmlReply("<META HTTP-EQUIV=\"refresh\" CONTENT=\"0;url=/page\"><TITLE>Soon</TITLE>");
+        const QByteArray text = QByteArray(caption).replace("%1", server.Base().toLatin1());
+        QVERIFY(Show("Album", text.toStdString(), small_));
+        QCOMPARE(server.connections, 0);
+
+        QVERIFY(Click("go"));
+        QTRY_COMPARE_WITH_TIMEOUT(Title(), QString("Web page"), kLoadTimeout);
+        QCOMPARE(View().url(), QUrl(server.Base() + "/page"));
+        QCOMPARE(server.Pages(), pages);
+
+        QVERIFY(Show("Next", "Its caption", big_));
+        QCOMPARE(View().url(), OwnPage());
+        QCOMPARE(Title(), QString("Next"));
+        QVERIFY(FitsPane(Measure(View()), 3000, 2000)); // its own script runs again
+        QCOMPARE(server.Pages(), pages);
+    }
+
+    // A web page reached by a click browses on, but never into a local file.
+    void webPageNeverOpensALocalFile() {
+        Listener server;
+        server.replies["/page"] =
+            HtmlReply("<TITLE>Web page</TITLE>" + LinkCaption(planted_.toEncoded()) +
+                      "<SCRIPT>"
+                      "window.open('" +
+                      planted_.toEncoded() +
+                      "');"
+                      "</SCRIPT>");
+        QVERIFY(Show("Album",
+                     LinkCaption("%1/page").replace("%1", server.Base().toLatin1()).toStdString(),
+                     small_));
+        QVERIFY(Click("go"));
+        QTRY_COMPARE_WITH_TIMEOUT(Title(), QString("Web page"), kLoadTimeout);
+        Js(View(), "window.first = true;");
+        QVERIFY(Click("go"));
+        QTest::qWait(kSettle);
+        QCOMPARE(Js(View(), "window.first").toBool(), true);
+        QCOMPARE(Title(), QString("Web page"));
+        QCOMPARE(View().url(), QUrl(server.Base() + "/page"));
+    }
+
+    // A clicked local file shows without script, may not read other local files, and starts
+    // nothing by itself; its own links are followed on a click.
+    void clickedLocalFileShowsWithoutScript() {
+        Listener server;
+        const QUrl picture = QUrl::fromLocalFile(QDir::homePath() + "/Pictures/small.png");
+        const QUrl local =
+            PlantFile(QDir::homePath(), "local.html",
+                      "<HTML><HEAD><TITLE>Local</TITLE><META HTTP-EQUIV=\"refresh\" "
+                      "CONTENT=\"0;url=" +
+                          server.Base().toLatin1() +
+                          "/from-local\">"
+                          "<LINK REL=\"stylesheet\" HREF=\"" +
+                          server.Base().toLatin1() +
+                          "/local.css\"></HEAD><BODY>"
+                          "<SCRIPT>document.title = 'ran';</SCRIPT>"
+                          "<IFRAME SRC=\"" +
+                          server.Base().toLatin1() +
+                          "/local-frame\"></IFRAME>"
+                          "<IMG ID=\"pic\" SRC=\"" +
+                          picture.toEncoded() + "\"><B>Local page</B>" +
+                          LinkCaption(server.Base().toLatin1() + "/page") + "</BODY></HTML>");
+        server.replies["/page"] = HtmlReply("<TITLE>Web page</TITLE>On the web");
+        QSignalSpy refused(view_.get(), &CAlbumoraHtmlView::refused);
+        QVERIFY(Show("Album", LinkCaption(local.toEncoded()).toStdString(), small_));
+        QVERIFY(Click("go"));
+        QTRY_COMPARE_WITH_TIMEOUT(View().url(), local, kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Js(View(), "document.querySelector('b') ? document.querySelector('b').textContent : ''",
+               QWebEngineScript::ApplicationWorld)
+                .toString(),
+            QString("Local page"), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(refused.count() > 0, kLoadTimeout); // its refresh
+        QTest::qWait(kSettle);
+        QCOMPARE(Title(), QString("Local"));
+        QCOMPARE(Js(View(), "pic.complete && pic.naturalWidth", QWebEngineScript::ApplicationWorld)
+                     .toInt(),
+                 0);
+        QCOMPARE(server.requests, QStringList());
+        QCOMPARE(View().url(), local);
+
+        // Its links are followed where the user clicks; a web page runs its own script again.
+        QVERIFY(Click("go", QWebEngineScript::ApplicationWorld));
+        QTRY_COMPARE_WITH_TIMEOUT(Title(), QString("Web page"), kLoadTimeout);
+        QCOMPARE(server.Pages(), QStringList{"/page"});
+        QCOMPARE(Js(View(), "1 + 1").toInt(), 2);
+
+        // The next item's page runs its script and shows its picture again.
+        QVERIFY(Show("Next", "", small_));
+        QCOMPARE(Title(), QString("Next"));
+        QCOMPARE(Js(View(), "Picture.naturalWidth").toInt(), 200);
     }
 
     void droppedFileIsRefused() {
@@ -413,6 +660,14 @@ private slots:
         struct stat info {};
         QCOMPARE(::stat(path.c_str(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
+        // In a folder of the program's own, which no one else may enter or write.
+        const QFileInfo page(QString::fromStdString(path));
+        const std::string folder = page.absolutePath().toStdString();
+        QCOMPARE(QFileInfo(page.absolutePath()).absolutePath(), QDir::tempPath());
+        QCOMPARE(::lstat(folder.c_str(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(int(info.st_mode & 07777), 0700);
+        QCOMPARE(info.st_uid, ::geteuid());
         QVERIFY(Show("Second", "Caption two", "", false));
         QCOMPARE(View().PagePath(), path);
         QFile file(QString::fromStdString(path));
@@ -428,6 +683,36 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(path)));
     }
 
+    // The private folder that has gone (a cleaner of the temporary folder, the program's
+    // shutdown) is made again under a new name for the next page.
+    void pageFolderMadeAgainWhenGone() {
+        QVERIFY(Show("First", "", small_));
+        const QString first = QFileInfo(QString::fromStdString(View().PagePath())).absolutePath();
+        RemovePrivateTempFolder();
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(Show("Second", "", small_));
+        const QString second = QFileInfo(QString::fromStdString(View().PagePath())).absolutePath();
+        QVERIFY(second != first);
+        QCOMPARE(Title(), QString("Second"));
+        QVERIFY(QDir(second).removeRecursively());
+        QVERIFY(Show("Third", "", small_));
+        QCOMPARE(Title(), QString("Third"));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(View().PagePath())));
+    }
+
+    // When the program ends normally its private folder goes, with the pages in it.
+    void pageFolderGoesWithTheProgram() {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {kShowOnePage});
+        QVERIFY(child.waitForFinished(kLoadTimeout));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString page = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QVERIFY2(page.startsWith(QDir::tempPath() + "/"), qPrintable(page));
+        QVERIFY(!QFileInfo::exists(page));
+        QVERIFY(!QFileInfo::exists(QFileInfo(page).absolutePath()));
+    }
+
     void commands() {
         QVERIFY(View().IsCommandEnabled(ids::ID_FILE_PRINT));
         QVERIFY(View().IsCommandEnabled(ids::ID_FILE_PAGESETUP));
@@ -440,9 +725,29 @@ private slots:
     }
 };
 
+// Run as a program of its own: shows one page, says where it is while it is there, then quits
+// through the event loop as the program does.
+int ShowOnePage() {
+    ProfileStore store(ProfileStore::DefaultPath("Korvanel"));
+    ProfileStore::SetCurrent(&store);
+    CAlbumoraHtmlView view;
+    view.show();
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&view] {
+        if (QFileInfo::exists(QString::fromStdString(view.PagePath())))
+            std::printf("%s\n", view.PagePath().c_str());
+        QCoreApplication::quit();
+    });
+    view.ShowItemPage("One", "", "");
+    const int rc = QApplication::exec();
+    ProfileStore::SetCurrent(nullptr);
+    return rc;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == kShowOnePage)
+        return ShowOnePage();
     TestHtmlView test;
     return QTest::qExec(&test, argc, argv);
 }
