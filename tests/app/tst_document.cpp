@@ -394,7 +394,7 @@ private slots:
     void aFailedSaveLeavesTheOldFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("disk full") << "full" << "Destination disk drive is full.";
+        QTest::newRow("disk full") << "full" << "Album.abm\nDestination disk drive is full.";
         QTest::newRow("no permission")
             << "readonly" << "Unable to write to Album.abm, it is read-only or opened by someone else.";
     }
@@ -450,7 +450,7 @@ private slots:
         ModalDriver::Answer([p](QWidget* m) { AnswerFileDialog(m, {p}); });
         ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
         doc()->OnFileSaveAs();
-        QCOMPARE(Messages().value(1), QStringLiteral("Destination disk drive is full."));
+        QCOMPARE(Messages().value(1), QStringLiteral("New.abm\nDestination disk drive is full."));
         QVERIFY(EntriesOf(where).isEmpty());
         QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
     }
