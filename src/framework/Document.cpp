@@ -201,9 +201,8 @@ void Document::ReportSaveError(const QString& path, int error, int cause) {
     case safefile::kNoRecoveryCopy:
         text = LoadResString(ids::IDS_NO_RECOVERY_COPY)
                    .replace(QLatin1String("%1"), name)
-                   .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()));
-        if (cause != 0)
-            text += QLatin1String(" (") + QString::fromLocal8Bit(std::strerror(cause)) + QLatin1Char(')');
+                   .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()))
+                   .replace(QLatin1String("%3"), QString::fromLocal8Bit(std::strerror(cause)));
         break;
     case ENAMETOOLONG:
     case EINVAL:

@@ -98,7 +98,7 @@ constexpr StringEntry kStrings[] = {
     {1100, "%1\nThe album would be larger than the largest file this program may write (the file "
            "size limit it was started with)."},
     {1101, "%1\nThis folder takes no new files, so the album would be rewritten where it is, but "
-           "the copy that keeps it safe meanwhile could not be made in %2. The album was not "
+           "the copy that keeps it safe meanwhile could not be made in %2: %3. The album was not "
            "changed."},
     {1102, "A save of the album\n%1\nwas interrupted, and the album is now cut short or cannot be "
            "read. A copy of the album as it was before that save is kept."},
