@@ -298,6 +298,19 @@ private:
     std::string name_;
 };
 
+// Gives the file at from the name to, unless something has that name already.
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that kind of rename: a second name, then the first one goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 // Keeps the old file as backup. A second name needs no copy and leaves the old file where it
 // is; it replaces the previous backup in one step.
 void MakeBackup(const std::string& target, bool exists, const std::string& backup,
@@ -484,6 +497,10 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
         r.error = errno;
         return r;
     }
+    if (exists && !o.replaceExisting) {
+        r.error = EEXIST;
+        return r;
+    }
     if (exists && !S_ISREG(old.st_mode)) {
         r.error = kNotAFile;
         return r;
@@ -552,7 +569,8 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
         return r;
     }
     Step("named");
-    if (::rename(aside.Name().c_str(), target.c_str()) != 0) {
+    if (!o.replaceExisting ? !PlaceWithoutReplacing(aside.Name(), target)
+                           : ::rename(aside.Name().c_str(), target.c_str()) != 0) {
         r.error = errno;
         aside.Discard();
         putBack();

@@ -62,6 +62,9 @@ struct Options {
     bool refuseReadOnly = true;   // an existing file this user may not write is refused
     bool unnamedFirst = true;     // write aside unnamed (O_TMPFILE) where the folder allows
     InPlace inPlace = InPlace::Never;
+    // false: a file already at the path is never replaced (EEXIST), also when one appears
+    // while the new file is written; for copies kept aside under a name not yet taken.
+    bool replaceExisting = true;
     // Not empty: the old file is kept under this name, by a second name (hard link) where the
     // file system has them, else by moving it there (and back, if the new file cannot take its
     // place). Rewritten in place, the old contents are copied there instead. A file that does

@@ -59,13 +59,14 @@ QByteArray Pattern(int size, char seed) {
 
 std::string_view View(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
 
-// Without the powers that let root write any folder and change any file.
-bool DropFilePowers() {
+// Without the powers that let root write any folder and change any file (and, asked for, give
+// a file away to another user).
+bool DropFilePowers(bool chown = false) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, chown ? CAP_CHOWN : CAP_FOWNER}) {
         data[cap / 32].effective &= ~(1u << (cap % 32));
         data[cap / 32].permitted &= ~(1u << (cap % 32));
         data[cap / 32].inheritable &= ~(1u << (cap % 32));
@@ -307,6 +308,48 @@ private slots:
         QCOMPARE(::chown(S(theirs).c_str(), 65534, 65534), 0);
         QCOMPARE(safefile::RemoveLeftovers(S(own.path())), 0);
         QVERIFY(QFile::exists(theirs));
+    }
+
+    void aTakenNameIsNotReplacedWhenAskedSo() {
+        QTemporaryDir own;
+        const QString p = own.filePath("Kept.abm");
+        Put(p, "first");
+        safefile::Options o;
+        o.replaceExisting = false;
+        QCOMPARE(safefile::Write(S(p), "second", o).error, EEXIST);
+        QCOMPARE(Bytes(p), QByteArray("first"));
+        QVERIFY(safefile::Write(S(own.filePath("Other.abm")), "second", o));
+        QCOMPARE(Entries(own.path()), (QStringList{"Kept.abm", "Other.abm"}));
+    }
+
+    void anOwnerThatCannotBeGivenKeepsTheFileInPlace_data() {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("rewritten in place") << true;
+        QTest::newRow("replaced") << false;
+    }
+    void anOwnerThatCannotBeGivenKeepsTheFileInPlace() {
+        QFETCH(bool, inPlace);
+        if (::geteuid() != 0)
+            QSKIP("needs a file of another user");
+        QTemporaryDir own;
+        const QString p = own.filePath("Theirs.abm");
+        Put(p, "theirs");
+        QCOMPARE(::chown(S(p).c_str(), 65534, 65534), 0);
+        QCOMPARE(::chmod(S(p).c_str(), 0666), 0);
+        const ino_t before = Stat(p).st_ino;
+        const int code = InChild([&] {
+            if (!DropFilePowers(true))
+                return 90;
+            safefile::Options o;
+            if (inPlace)
+                o.inPlace = safefile::InPlace::WithRecoveryCopy;
+            return Code(safefile::Write(S(p), "changed by me", o));
+        });
+        QCOMPARE(code, inPlace ? 1 : 0);
+        QCOMPARE(Bytes(p), QByteArray("changed by me"));
+        QCOMPARE(Stat(p).st_ino == before, inPlace);
+        QCOMPARE(Stat(p).st_uid, inPlace ? uid_t(65534) : uid_t(0));
+        QCOMPARE(Entries(own.path()), QStringList{"Theirs.abm"});
     }
 
     void aKeptFileStaysLocked() {
