@@ -222,10 +222,11 @@ void CAlbumoraApp::OnEndSignal(int signal) {
         return;
     if (doc_ && doc_->IsModified()) {
         std::string bytes;
-        const int err = doc_->StoreToBytes(bytes)
-                            ? recovery::WriteUnsaved(QFile::encodeName(doc_->GetPathName()).toStdString(),
-                                                     doc_->GetTitle().toStdString(), bytes)
-                            : EIO;
+        const int err =
+            doc_->StoreToBytes(bytes)
+                ? recovery::WriteUnsaved(QFile::encodeName(doc_->GetPathName()).toStdString(),
+                                         doc_->GetTitle().toStdString(), bytes)
+                : EIO;
         if (err != 0) {
             std::fprintf(stderr, "Albumora: the unsaved changes could not be kept in %s (%s).\n",
                          recovery::CopiesFolder().c_str(), std::strerror(err));

@@ -48,7 +48,9 @@ private:
     bool firstEnabled_;
 };
 
-QString Decode(const std::string& path) { return QFile::decodeName(path.c_str()); }
+QString Decode(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}
 
 QString WithReason(QString text, int error) {
     if (error > 0)
@@ -68,7 +70,7 @@ std::optional<recovery::Found> OfferRecoveryCopies() {
             continue;
         }
         const bool unsaved = f.kind == recovery::Kind::UnsavedChanges;
-        const QString album = !f.album.empty() ? Decode(f.album)
+        const QString album = !f.album.empty()   ? Decode(f.album)
                               : !f.title.empty() ? QString::fromStdString(f.title)
                                                  : LoadResString(ids::IDS_UNTITLED);
         std::string bytes;
@@ -94,11 +96,11 @@ std::optional<recovery::Found> OfferRecoveryCopies() {
         case IDC_KEEP_ASIDE: {
             std::string keptAs;
             if (int e = recovery::KeepAside(f, keptAs))
-                AfxMessageBox(WithReason(LoadResString(ids::IDS_RECOVERY_KEEP_FAILED)
-                                             .replace(QLatin1String("%1"),
-                                                      Decode(recovery::KeptFolder())),
-                                         e),
-                              MsgIcon::Warning);
+                AfxMessageBox(
+                    WithReason(LoadResString(ids::IDS_RECOVERY_KEEP_FAILED)
+                                   .replace(QLatin1String("%1"), Decode(recovery::KeptFolder())),
+                               e),
+                    MsgIcon::Warning);
             break;
         }
         case IDC_DISCARD:

@@ -114,7 +114,9 @@ bool Document::OnOpenDocument(const QString& path) {
     return true;
 }
 
-QString Document::BackupPath(const QString&) { return {}; }
+QString Document::BackupPath(const QString&) {
+    return {};
+}
 void Document::OnBackupFailed(const QString&) {}
 
 bool Document::StoreToBytes(std::string& bytes) {
@@ -199,10 +201,11 @@ void Document::ReportSaveError(const QString& path, int error, int cause) {
         text = LoadResString(ids::IDS_FILE_SIZE_LIMIT).replace(QLatin1String("%1"), name);
         break;
     case safefile::kNoRecoveryCopy:
-        text = LoadResString(ids::IDS_NO_RECOVERY_COPY)
-                   .replace(QLatin1String("%1"), name)
-                   .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()))
-                   .replace(QLatin1String("%3"), QString::fromLocal8Bit(std::strerror(cause)));
+        text =
+            LoadResString(ids::IDS_NO_RECOVERY_COPY)
+                .replace(QLatin1String("%1"), name)
+                .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()))
+                .replace(QLatin1String("%3"), QString::fromLocal8Bit(std::strerror(cause)));
         break;
     case ENAMETOOLONG:
     case EINVAL:

@@ -57,7 +57,10 @@ std::string Encode(std::string_view s) {
 
 std::string Decode(std::string_view s) {
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
     };
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -96,7 +99,7 @@ int MakeFolder(const std::string& folder, bool isPrivate) {
 
 std::string NewId() {
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     ::localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
@@ -138,9 +141,8 @@ std::string Description(Kind kind, const std::string& album, const std::string& 
 }
 
 // Writes the copy (kept open and locked in fd) and then its description.
-int WriteEntry(Kind kind, const std::string& album, const std::string& title,
-               std::string_view copy, std::string_view next, int& fd, std::string& copyPath,
-               std::string& infoPath) {
+int WriteEntry(Kind kind, const std::string& album, const std::string& title, std::string_view copy,
+               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath) {
     const std::string folder = CopiesFolder();
     if (int e = MakeFolder(folder, true))
         return e;
@@ -260,10 +262,16 @@ std::string StateFolder() {
     return state + "/Albumora";
 }
 
-std::string CopiesFolder() { return StateFolder() + "/Recovery"; }
-std::string KeptFolder() { return StateFolder() + "/Kept"; }
+std::string CopiesFolder() {
+    return StateFolder() + "/Recovery";
+}
+std::string KeptFolder() {
+    return StateFolder() + "/Kept";
+}
 
-PendingCopy::PendingCopy(PendingCopy&& other) noexcept { *this = std::move(other); }
+PendingCopy::PendingCopy(PendingCopy&& other) noexcept {
+    *this = std::move(other);
+}
 
 PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept {
     if (this != &other) {
@@ -305,14 +313,15 @@ void PendingCopy::Remove() {
 int WriteUnsaved(const std::string& albumPath, const std::string& title, std::string_view bytes) {
     int fd = -1;
     std::string copy, info;
-    const int e =
-        WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info);
+    const int e = WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info);
     if (fd >= 0)
         ::close(fd);
     return e;
 }
 
-Found::Found(Found&& other) noexcept { *this = std::move(other); }
+Found::Found(Found&& other) noexcept {
+    *this = std::move(other);
+}
 
 Found& Found::operator=(Found&& other) noexcept {
     if (this != &other) {
@@ -368,7 +377,8 @@ std::vector<Found> Find() {
                 ::unlink(f.infoPath.c_str());
             continue;
         }
-        struct stat st {}, named {};
+        struct stat st {
+        }, named{};
         // Locked: the instance that made it still needs it.
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
             ::stat(f.copyPath.c_str(), &named) != 0 || named.st_ino != st.st_ino) {
@@ -429,22 +439,26 @@ int PutBack(Found& f) {
 }
 
 std::string KeptPathFor(const Found& f) {
-    std::string base = !f.album.empty() ? BaseName(f.album) : !f.title.empty() ? f.title : "Untitled";
+    std::string base = !f.album.empty()   ? BaseName(f.album)
+                       : !f.title.empty() ? f.title
+                                          : "Untitled";
     if (base.size() > 4) {
         std::string ext = base.substr(base.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (ext == ".abm")
             base.resize(base.size() - 4);
     }
     std::replace(base.begin(), base.end(), '/', '_');
     const std::time_t when = std::time_t(f.writtenAt);
-    std::tm tm {};
+    std::tm tm{};
     ::localtime_r(&when, &tm);
     char stamp[40];
     std::strftime(stamp, sizeof stamp, " (%Y-%m-%d %H.%M.%S)", &tm);
     const std::string folder = KeptFolder();
     for (int n = 1;; ++n) {
-        std::string name = folder + "/" + base + stamp + (n > 1 ? " " + std::to_string(n) : "") + ".abm";
+        std::string name =
+            folder + "/" + base + stamp + (n > 1 ? " " + std::to_string(n) : "") + ".abm";
         struct stat st {};
         if (::lstat(name.c_str(), &st) != 0 || n > 1000)
             return name;

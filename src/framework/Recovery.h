@@ -61,10 +61,10 @@ public:
     ~Found();
 
     Kind kind = Kind::InterruptedSave;
-    std::string album;     // the album's path; empty for an untitled album
-    std::string title;     // what names an untitled album
-    std::string copyPath;  // <id>.abm
-    std::string infoPath;  // <id>.info
+    std::string album;    // the album's path; empty for an untitled album
+    std::string title;    // what names an untitled album
+    std::string copyPath; // <id>.abm
+    std::string infoPath; // <id>.info
     std::uint64_t copyLength = 0, newLength = 0;
     std::string copySum, newSum; // SHA-256 in hex; newSum only for an interrupted save
     long long writtenAt = 0;     // when the copy was written (seconds since 1970)

@@ -239,7 +239,8 @@ public:
             }
             ::flock(fd_, LOCK_EX);
             // Another instance's clean-up may have taken the name between creation and lock.
-            struct stat mine {}, named {};
+            struct stat mine {
+            }, named{};
             if (::fstat(fd_, &mine) != 0 || ::lstat(name.c_str(), &named) != 0 ||
                 mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
                 ::close(fd_);
@@ -505,7 +506,8 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
         r.error = kNotAFile;
         return r;
     }
-    if (exists && o.refuseReadOnly && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (exists && o.refuseReadOnly &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         r.error = errno;
         return r;
     }
@@ -665,8 +667,7 @@ int RemoveLeftovers(const std::string& folder) {
         // A running write holds its file locked.
         struct stat held {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-            held.st_ino == st.st_ino && held.st_dev == st.st_dev &&
-            ::unlink(name.c_str()) == 0)
+            held.st_ino == st.st_ino && held.st_dev == st.st_dev && ::unlink(name.c_str()) == 0)
             ++removed;
         ::close(fd);
     }

@@ -94,9 +94,8 @@ void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
 bool StartProcess(const QString& program, const QStringList& args) {
     if (program.isEmpty())
         return false;
-    const QString exe = program.contains(QLatin1Char('/'))
-                            ? program
-                            : QStandardPaths::findExecutable(program);
+    const QString exe =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     if (exe.isEmpty())
         return false;
     // Everything the child needs is made before the fork: after it, only calls that are safe

@@ -423,7 +423,8 @@ private slots:
     void aFailedSaveLeavesTheOldFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("disk full") << "full" << "Album.abm\nDestination disk drive is full.";
+        QTest::newRow("disk full") << "full"
+                                   << "Album.abm\nDestination disk drive is full.";
         QTest::newRow("no permission")
             << "readonly" << "Unable to write to Album.abm, it is read-only or opened by someone else.";
     }
@@ -511,7 +512,8 @@ private slots:
             const QByteArray status = ProcFile("/proc/" + pid + "/status");
             const quint64 ignored = StatusMask(status, "SigIgn:");
             for (int sig : {SIGXFSZ, SIGTERM, SIGHUP})
-                QVERIFY2(!(ignored & (1ull << (sig - 1))), qPrintable(pid + " ignores " + QString::number(sig)));
+                QVERIFY2(!(ignored & (1ull << (sig - 1))),
+                         qPrintable(pid + " ignores " + QString::number(sig)));
             QCOMPARE(StatusMask(status, "SigBlk:"), 0ull);
         }
         QVERIFY(StatusMask(ProcFile("/proc/self/status"), "SigCgt:") & (1ull << (SIGXFSZ - 1)));

@@ -17,11 +17,11 @@
 #include <QTimer>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <linux/capability.h>
 
 using namespace fixture;
 using namespace recovery_dialog;
@@ -31,16 +31,21 @@ namespace {
 constexpr int kOldItems = 200;
 constexpr int kChangedItems = 60;
 
-std::string S(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string S(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-std::string Caption(int i, char c) { return std::string(900 + i % 50, char(c + i % 20)); }
+std::string Caption(int i, char c) {
+    return std::string(900 + i % 50, char(c + i % 20));
+}
 
 // The album every case starts from: about 200 KB.
 QByteArray OldAlbum() {
     OutlineTree tree;
     for (int i = 0; i < kOldItems; ++i) {
         HTREEITEM h = tree.InsertItem("Item " + std::to_string(i));
-        tree.SetItemData(h, std::make_unique<CItemData>(Caption(i, 'a'), "C:\\Pictures\\" + std::to_string(i) + ".jpg"));
+        tree.SetItemData(h, std::make_unique<CItemData>(
+                                Caption(i, 'a'), "C:\\Pictures\\" + std::to_string(i) + ".jpg"));
     }
     std::string bytes;
     ArchiveWriter w(bytes);
@@ -53,8 +58,12 @@ QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString CopiesFolder() { return QString::fromStdString(recovery::CopiesFolder()); }
-QString KeptFolder() { return QString::fromStdString(recovery::KeptFolder()); }
+QString CopiesFolder() {
+    return QString::fromStdString(recovery::CopiesFolder());
+}
+QString KeptFolder() {
+    return QString::fromStdString(recovery::KeptFolder());
+}
 
 // ---- the child side ----
 
@@ -81,12 +90,15 @@ int SaveChild(const QString& album, const QString& change, const QString& expect
     }
     // A size limit set now, so that the browser engine started above has none.
     if (const qint64 limit = qEnvironmentVariableIntValue("TEST_FILE_SIZE_LIMIT")) {
-        struct rlimit r {rlim_t(limit), rlim_t(limit)};
+        struct rlimit r {
+            rlim_t(limit), rlim_t(limit)
+        };
         ::setrlimit(RLIMIT_FSIZE, &r);
     }
     app->Document()->OnFileSave();
     for (const QString& m : Messages())
-        std::printf("%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+        std::printf("%s\n",
+                    qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
     std::fflush(stdout);
     const bool saved = !app->Document()->IsModified();
     StopApp(app);
@@ -94,7 +106,9 @@ int SaveChild(const QString& album, const QString& change, const QString& expect
 }
 
 int PageFiles() {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("albumora-*.html")}, QDir::Files).size();
+    return QDir(QDir::tempPath())
+        .entryList({QStringLiteral("albumora-*.html")}, QDir::Files)
+        .size();
 }
 
 // Opens the album, changes it and sends itself the signal; the event loop runs as in the
@@ -150,7 +164,8 @@ ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env) {
     r.exitCode = p.exitCode();
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (!line.isEmpty())
-            r.messages << QString::fromUtf8(line).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            r.messages << QString::fromUtf8(line).replace(QLatin1String("\\n"),
+                                                          QLatin1String("\n"));
     const QByteArray err = p.readAllStandardError();
     if (r.exitCode == 70 || r.exitCode == 71)
         qWarning("child: %s", err.constData());
@@ -175,8 +190,12 @@ private:
 };
 
 // The recovery copies waiting: the copy files and the descriptions.
-QStringList Copies() { return QDir(CopiesFolder()).entryList({"*.abm"}, QDir::Files, QDir::Name); }
-QStringList Descriptions() { return QDir(CopiesFolder()).entryList({"*.info"}, QDir::Files); }
+QStringList Copies() {
+    return QDir(CopiesFolder()).entryList({"*.abm"}, QDir::Files, QDir::Name);
+}
+QStringList Descriptions() {
+    return QDir(CopiesFolder()).entryList({"*.info"}, QDir::Files);
+}
 
 } // namespace
 
@@ -228,25 +247,58 @@ private slots:
         QTest::addColumn<QString>("answer"); // the answer at the next start; "" when not asked
         QTest::addColumn<QString>("final");  // the album after the next start
 
-        QTest::newRow("reserved") << "longer" << "reserved" << "old" << false << "" << "old";
-        QTest::newRow("copied") << "longer" << "copied" << "old" << true << "" << "old";
-        QTest::newRow("rewriting, put back") << "longer" << "rewriting" << "damaged" << true
-                                             << "put back" << "old";
-        QTest::newRow("rewriting shorter, put back")
-            << "shorter" << "rewriting" << "damaged" << true << "put back" << "old";
-        QTest::newRow("rewriting, keep aside") << "shorter" << "rewriting" << "damaged" << true
-                                               << "keep" << "damaged";
-        QTest::newRow("rewriting, discard") << "longer" << "rewriting" << "damaged" << true
-                                            << "discard" << "damaged";
-        QTest::newRow("rewriting, closed") << "longer" << "rewriting" << "damaged" << true
-                                           << "close" << "damaged";
-        QTest::newRow("rewritten shorter") << "shorter" << "rewritten" << "damaged" << true
-                                           << "put back" << "old";
-        QTest::newRow("rewritten longer") << "longer" << "rewritten" << "new" << true << "" << "new";
-        QTest::newRow("truncated") << "shorter" << "truncated" << "new" << true << "" << "new";
-        QTest::newRow("synced") << "longer" << "synced" << "new" << true << "" << "new";
-        QTest::newRow("uncopied") << "shorter" << "uncopied" << "new" << false << "" << "new";
-        QTest::newRow("not stopped") << "longer" << "" << "new" << false << "" << "new";
+        QTest::newRow("reserved") << "longer"
+                                  << "reserved"
+                                  << "old" << false << ""
+                                  << "old";
+        QTest::newRow("copied") << "longer"
+                                << "copied"
+                                << "old" << true << ""
+                                << "old";
+        QTest::newRow("rewriting, put back") << "longer"
+                                             << "rewriting"
+                                             << "damaged" << true << "put back"
+                                             << "old";
+        QTest::newRow("rewriting shorter, put back") << "shorter"
+                                                     << "rewriting"
+                                                     << "damaged" << true << "put back"
+                                                     << "old";
+        QTest::newRow("rewriting, keep aside") << "shorter"
+                                               << "rewriting"
+                                               << "damaged" << true << "keep"
+                                               << "damaged";
+        QTest::newRow("rewriting, discard") << "longer"
+                                            << "rewriting"
+                                            << "damaged" << true << "discard"
+                                            << "damaged";
+        QTest::newRow("rewriting, closed") << "longer"
+                                           << "rewriting"
+                                           << "damaged" << true << "close"
+                                           << "damaged";
+        QTest::newRow("rewritten shorter") << "shorter"
+                                           << "rewritten"
+                                           << "damaged" << true << "put back"
+                                           << "old";
+        QTest::newRow("rewritten longer") << "longer"
+                                          << "rewritten"
+                                          << "new" << true << ""
+                                          << "new";
+        QTest::newRow("truncated") << "shorter"
+                                   << "truncated"
+                                   << "new" << true << ""
+                                   << "new";
+        QTest::newRow("synced") << "longer"
+                                << "synced"
+                                << "new" << true << ""
+                                << "new";
+        QTest::newRow("uncopied") << "shorter"
+                                  << "uncopied"
+                                  << "new" << false << ""
+                                  << "new";
+        QTest::newRow("not stopped") << "longer"
+                                     << ""
+                                     << "new" << false << ""
+                                     << "new";
     }
     void anInterruptedSaveLeavesAnAlbumOrItsCopy() {
         QFETCH(QString, change);
@@ -255,7 +307,8 @@ private slots:
         QFETCH(bool, copy);
         QFETCH(QString, answer);
         QFETCH(QString, final);
-        const QString album = ClosedAlbum("closed-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const QString album =
+            ClosedAlbum("closed-" + QString(QTest::currentDataTag()).replace(' ', '-'));
         const QString expected = dir.filePath(QString("expected-%1").arg(QTest::currentDataTag()));
 
         const ChildResult child = RunChild({"save", album, change, expected}, Env(stop));
@@ -267,7 +320,9 @@ private slots:
         const QByteArray next = FileBytes(expected);
         QVERIFY(next != old);
         auto state = [&](const QByteArray& bytes) {
-            return bytes == old ? QStringLiteral("old") : bytes == next ? QStringLiteral("new") : QStringLiteral("damaged");
+            return bytes == old    ? QStringLiteral("old")
+                   : bytes == next ? QStringLiteral("new")
+                                   : QStringLiteral("damaged");
         };
         QCOMPARE(state(FileBytes(album)), left);
         // Nothing of the save is left beside the album.
@@ -353,7 +408,10 @@ private slots:
         const ChildResult child = RunChild({"save", album, "longer", expected}, Env(stop));
         QVERIFY(child.killed);
         const QByteArray next = FileBytes(expected);
-        QCOMPARE(FileBytes(album) == old ? QString("old") : FileBytes(album) == next ? QString("new") : QString("damaged"), left);
+        QCOMPARE(FileBytes(album) == old    ? QString("old")
+                 : FileBytes(album) == next ? QString("new")
+                                            : QString("damaged"),
+                 left);
         if (backup)
             QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
         QVERIFY(Copies().isEmpty()); // nothing to recover: the album was never cut short
@@ -369,7 +427,7 @@ private slots:
     }
 
     void aFailedSaveChangesNothing_data() {
-        QTest::addColumn<bool>("closed");     // the folder takes no new file
+        QTest::addColumn<bool>("closed"); // the folder takes no new file
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("message");
         const QString full = "Album.abm\nDestination disk drive is full.";
@@ -377,7 +435,8 @@ private slots:
                               "program may write (the file size limit it was started with).";
         QTest::newRow("in place, full disc") << true << "full" << full;
         QTest::newRow("in place, size limit") << true << "limit" << limit;
-        QTest::newRow("in place, no state folder") << true << "state" << "";
+        QTest::newRow("in place, no state folder") << true << "state"
+                                                   << "";
         QTest::newRow("aside, full disc") << false << "full" << full;
         QTest::newRow("aside, size limit") << false << "limit" << limit;
     }
@@ -433,7 +492,8 @@ private slots:
         QProcessEnvironment env = Env();
         env.insert("TMPDIR", childTmp.path());
 
-        const ChildResult child = RunChild({"signal", album, QString::number(signal), expected}, env);
+        const ChildResult child =
+            RunChild({"signal", album, QString::number(signal), expected}, env);
         QVERIFY(!child.killed);
         QCOMPARE(child.exitCode, 128 + signal); // ended the normal way
         QCOMPARE(child.messages, (QStringList{"page files before: 1", "page files after: 0"}));
@@ -449,13 +509,15 @@ private slots:
         QString shownText;
         ModalDriver::Answer([&](QWidget* m) {
             shownText = FindControl(m, IDC_TEXT)->property("text").toString();
-            QCOMPARE(FindControl(m, IDC_PUT_BACK)->property("text").toString(), QStringLiteral("&Open the Changes"));
+            QCOMPARE(FindControl(m, IDC_PUT_BACK)->property("text").toString(),
+                     QStringLiteral("&Open the Changes"));
             QVERIFY(PressDialogButton(m, IDC_PUT_BACK));
         });
         auto app = StartApp();
         QVERIFY(app);
         QCOMPARE(ModalDriver::Log().size(), 1);
-        QVERIFY2(shownText.contains(album) && shownText.contains("were saved"), qPrintable(shownText));
+        QVERIFY2(shownText.contains(album) && shownText.contains("were saved"),
+                 qPrintable(shownText));
         QCOMPARE(app->Document()->GetPathName(), album);
         QVERIFY(app->Document()->IsModified());
         QCOMPARE(OutlineBytes(), unsaved);
@@ -490,7 +552,8 @@ int main(int argc, char** argv) {
         const QString mode = QString::fromLocal8Bit(argv[2]);
         const QString album = QString::fromLocal8Bit(argv[3]);
         if (mode == "save")
-            return SaveChild(album, QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+            return SaveChild(album, QString::fromLocal8Bit(argv[4]),
+                             QString::fromLocal8Bit(argv[5]));
         return SignalChild(album, std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     QApplication qapp(argc, argv);

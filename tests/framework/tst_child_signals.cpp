@@ -21,7 +21,9 @@ quint64 Field(const QByteArray& status, const char* name) {
     return ~0ull;
 }
 
-quint64 Bit(int sig) { return 1ull << (sig - 1); }
+quint64 Bit(int sig) {
+    return 1ull << (sig - 1);
+}
 
 QByteArray Read(const QString& path) {
     QFile f(path);
@@ -62,7 +64,8 @@ private slots:
     void aChildStartsWithDefaults() {
         QFETCH(bool, detached);
         const QString out = dir.filePath(detached ? "detached" : "waited");
-        const QString script = QStringLiteral("cat /proc/self/status > '%1.part' && mv '%1.part' '%1'").arg(out);
+        const QString script =
+            QStringLiteral("cat /proc/self/status > '%1.part' && mv '%1.part' '%1'").arg(out);
         if (detached) {
             QVERIFY(StartProcess(QStringLiteral("sh"), {QStringLiteral("-c"), script}));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);

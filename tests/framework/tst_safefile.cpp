@@ -26,7 +26,9 @@
 
 namespace {
 
-std::string S(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string S(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray Bytes(const QString& path) {
     QFile f(path);
@@ -40,8 +42,8 @@ void Put(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList Entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 struct stat Stat(const QString& path) {
@@ -57,7 +59,9 @@ QByteArray Pattern(int size, char seed) {
     return b;
 }
 
-std::string_view View(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
+std::string_view View(const QByteArray& b) {
+    return {b.constData(), std::size_t(b.size())};
+}
 
 // Without the powers that let root write any folder and change any file (and, asked for, give
 // a file away to another user).
@@ -66,7 +70,8 @@ bool DropFilePowers(bool chown = false) {
     __user_cap_data_struct data[2] = {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, chown ? CAP_CHOWN : CAP_FOWNER}) {
+    for (int cap :
+         {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, chown ? CAP_CHOWN : CAP_FOWNER}) {
         data[cap / 32].effective &= ~(1u << (cap % 32));
         data[cap / 32].permitted &= ~(1u << (cap % 32));
         data[cap / 32].inheritable &= ~(1u << (cap % 32));
@@ -279,7 +284,8 @@ private slots:
         QTemporaryDir own;
         const QString stale = own.filePath(".albumora-Ab12Cd");
         const QString busy = own.filePath(".albumora-Busy00");
-        const QString notOurs[] = {own.filePath(".albumora-short"), own.filePath(".albumora-toolong7"),
+        const QString notOurs[] = {own.filePath(".albumora-short"),
+                                   own.filePath(".albumora-toolong7"),
                                    own.filePath("albumora-Ab12Cd")};
         Put(stale, "left by a killed save");
         Put(busy, "a save running in another instance");
@@ -388,7 +394,8 @@ private slots:
         safefile::Options o;
         o.unnamedFirst = unnamed;
         const safefile::Result r =
-            streamed ? safefile::Write(S(p), [&](safefile::Sink& s) { return s.Write(View(big)); }, o)
+            streamed ? safefile::Write(
+                           S(p), [&](safefile::Sink& s) { return s.Write(View(big)); }, o)
                      : safefile::Write(S(p), View(big), o);
         QCOMPARE(r.error, ENOSPC);
         QCOMPARE(Bytes(p), old);
@@ -407,11 +414,14 @@ private slots:
         const QByteArray old = Pattern(1000, 'o');
         Put(p, old);
         const int code = InChild([&] {
-            struct rlimit limit {100000, 100000};
+            struct rlimit limit {
+                100000, 100000
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
             const std::string big(300000, 'n');
-            return Code(streamed ? safefile::Write(S(p), [&](safefile::Sink& s) { return s.Write(big); })
-                                 : safefile::Write(S(p), big));
+            return Code(streamed
+                            ? safefile::Write(S(p), [&](safefile::Sink& s) { return s.Write(big); })
+                            : safefile::Write(S(p), big));
         });
         QCOMPARE(code, 4); // EFBIG, and the process lived to say it
         QCOMPARE(Bytes(p), old);
@@ -456,7 +466,8 @@ private slots:
         QCOMPARE(Entries(closed), QStringList{"Album.abm"});
         // The copy went with the save.
         QVERIFY(Entries(QString::fromStdString(recovery::CopiesFolder())).isEmpty());
-        QCOMPARE(Stat(QString::fromStdString(recovery::CopiesFolder())).st_mode & 0777, mode_t(0700));
+        QCOMPARE(Stat(QString::fromStdString(recovery::CopiesFolder())).st_mode & 0777,
+                 mode_t(0700));
     }
 
     void aClosedFolderFailsWithoutChange_data() {
@@ -484,7 +495,9 @@ private slots:
             if (!DropFilePowers())
                 return 90;
             if (cause == "limit") {
-                struct rlimit limit {150000, 150000};
+                struct rlimit limit {
+                    150000, 150000
+                };
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             if (cause == "state")
@@ -495,7 +508,8 @@ private slots:
                 ::setenv("ALBUMORA_TEST_STOP_AT", "copied", 1);
             safefile::Options o;
             o.inPlace = safefile::InPlace::WithRecoveryCopy;
-            return Code(safefile::Write(S(p), std::string(cause == "full" ? 400000 : 200000, 'n'), o));
+            return Code(
+                safefile::Write(S(p), std::string(cause == "full" ? 400000 : 200000, 'n'), o));
         });
         ::chmod(S(closed).c_str(), 0755);
         QCOMPARE(got, code);
