@@ -129,18 +129,21 @@ bool Document::StoreToBytes(std::string& bytes) {
 
 bool Document::OnSaveDocument(const QString& pathIn) {
     const QString path = QFileInfo(pathIn).absoluteFilePath();
-    WaitCursor wait;
-    std::string bytes;
-    if (!StoreToBytes(bytes)) {
-        ReportSaveError(pathIn, 0);
-        return false;
-    }
+    // The backup is named after the file replaced: a link's target.
     const std::string target = safefile::TargetOf(QFile::encodeName(path).toStdString());
+    const QString backup = BackupPath(QFile::decodeName(target.c_str()));
     safefile::Options options;
     options.inPlace = safefile::InPlace::WithRecoveryCopy;
-    const QString backup = BackupPath(QFile::decodeName(target.c_str()));
     options.backupPath = QFile::encodeName(backup).toStdString();
-    const safefile::Result result = safefile::Write(target, bytes, options);
+    safefile::Result result;
+    {
+        WaitCursor wait;
+        std::string bytes;
+        if (!StoreToBytes(bytes))
+            result.error = EIO;
+        else
+            result = safefile::Write(target, bytes, options);
+    }
     if (result.backupFailed)
         OnBackupFailed(backup);
     if (!result) {

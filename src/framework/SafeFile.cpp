@@ -411,13 +411,16 @@ Result InPlaceWrite(const std::string& target, const struct stat& old,
 
     // The room first: a full disc is found before a byte changes. Kept beyond the end, so
     // the file itself is not changed by it.
-    bool reserved = bytes.size() <= oldBytes.size();
+    bool reserved = bytes.empty();
     if (!reserved) {
         if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) == 0) {
             reserved = true;
         } else if (errno != EOPNOTSUPP && errno != ENOSYS) {
             r.error = errno;
             return r;
+        } else {
+            // No reservation on this file system: a file that does not grow needs none.
+            reserved = bytes.size() <= oldBytes.size();
         }
     }
     Step("reserved");
