@@ -40,7 +40,8 @@ public:
     bool IsAskingToSave() const { return askingToSave_; }
 
 protected:
-    QString BeforeReplace(const QString& path) override;
+    QString BackupPath(const QString& target) override;
+    void OnBackupFailed(const QString& backup) override;
 
 private:
     void MaximizeColumn(int column);

@@ -27,6 +27,7 @@ void SetHelpViewer(std::function<bool(const QUrl&)> viewer);
 // function restores the desktop's opener.
 void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
 
+// Programs start with every signal's default action and an empty signal mask.
 // Starts a program detached; false when it could not be started.
 bool StartProcess(const QString& program, const QStringList& args);
 // Runs a program and waits for it; its exit code, or -1 when it could not run or crashed.

@@ -146,6 +146,15 @@ constexpr int IDS_SPECIFY_EDITING_PROGRAM = 1040;
 constexpr int IDS_BODY_WITH_PICTURE = 1042;
 constexpr int IDS_BODY_PLAIN = 1043;
 constexpr int IDS_IMG_ONLOAD = 1045;
+// Safe saving and recovery copies.
+constexpr int IDS_FILE_SIZE_LIMIT = 1100;
+constexpr int IDS_NO_RECOVERY_COPY = 1101;
+constexpr int IDS_RECOVERY_INTERRUPTED = 1102;
+constexpr int IDS_RECOVERY_UNSAVED = 1103;
+constexpr int IDS_RECOVERY_KEEP_NOTE = 1104;
+constexpr int IDS_RECOVERY_OPEN_CHANGES = 1105;
+constexpr int IDS_RECOVERY_PUT_BACK_FAILED = 1106;
+constexpr int IDS_RECOVERY_KEEP_FAILED = 1107;
 
 // Framework strings.
 constexpr int IDS_APP_TITLE = 57344;
