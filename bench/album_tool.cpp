@@ -9,6 +9,7 @@
 //                                   new file (another inode); prints the seconds from the start
 #include "Archive.h"
 #include "GenerateOutline.h"
+#include "LargeBlock.h"
 #include "OutlineFile.h"
 
 #include <cerrno>
@@ -88,30 +89,22 @@ int Read(const char* path) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
         Die(path);
-    std::string bytes;
-    bytes.resize(std::size_t(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            Die(path);
-        got += std::size_t(r);
-    }
+    LargeBlock block;
+    std::size_t length = 0;
+    if (!LargeBlock::ReadFile(fd, std::size_t(st.st_size), block, length))
+        Die(path);
     ::close(fd);
     const double load = Seconds(t0);
 
     OutlineTree tree;
     auto t1 = Clock::now();
-    ArchiveReader ar(bytes);
+    ArchiveReader ar(std::move(block), length); // the outline keeps the texts in it
     OutlineReadResult result = ReadOutline(tree, ar);
     const double parse = Seconds(t1);
     if (result != OutlineReadResult::Ok) {
         std::fprintf(stderr, "bench_album: %s: not an album\n", path);
         return 1;
     }
-    std::string().swap(bytes);
     const long rss1 = RssKiB();
     const double items = double(tree.GetCount());
     std::printf("read %.0f items: file %.1f ms, reader %.1f ms (%.2f M items/s), both %.2f M "

@@ -1,14 +1,170 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+
+class OutlineTree;
+
+// One text of an outline item: a byte string that reads like a std::string_view and converts to
+// a std::string. Up to 15 bytes are kept inside; a longer text is either the text's own heap
+// block or, for an item read from a file, a view of the bytes the outline keeps for all its
+// texts, so that reading a large file costs no allocation per text. Only the outline makes
+// such views, and only in its own items: a copy or a move of a viewing text owns its bytes.
+class ItemText {
+public:
+    static constexpr std::size_t kInPlace = 15;
+
+    ItemText() noexcept { SetInPlace(0); }
+    ItemText(const char* text) : ItemText(std::string_view(text)) {}
+    ItemText(std::string_view text) { Init(text.data(), text.size()); }
+    ItemText(const std::string& text) : ItemText(std::string_view(text)) {}
+    ItemText(const ItemText& other) : ItemText(other.view()) {}
+    ItemText(ItemText&& other) {
+        if (other.Kind() != kView) {
+            std::memcpy(raw_, other.raw_, sizeof raw_);
+            other.SetInPlace(0);
+        } else {
+            Init(other.data(), other.size());
+        }
+    }
+    ~ItemText() { Free(); }
+
+    ItemText& operator=(std::string_view text) {
+        // The text may be part of this one: the new bytes are made before the old go.
+        ItemText copy(text);
+        Swap(copy);
+        return *this;
+    }
+    ItemText& operator=(const char* text) { return *this = std::string_view(text); }
+    ItemText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    ItemText& operator=(const ItemText& other) { return *this = other.view(); }
+    ItemText& operator=(ItemText&& other) {
+        if (this != &other) {
+            ItemText moved(std::move(other));
+            Swap(moved);
+        }
+        return *this;
+    }
+    void assign(const char* text, std::size_t size) { *this = std::string_view(text, size); }
+    void clear() noexcept {
+        Free();
+        SetInPlace(0);
+    }
+    void swap(ItemText& other) {
+        ItemText mine(std::move(*this)); // neither is a view from here on
+        ItemText theirs(std::move(other));
+        SwapInPlace(theirs);
+        other.SwapInPlace(mine);
+    }
+
+    const char* data() const noexcept {
+        if (Kind() == kInPlaceTag)
+            return reinterpret_cast<const char*>(raw_);
+        const char* p;
+        std::memcpy(&p, raw_, sizeof p);
+        return p;
+    }
+    std::size_t size() const noexcept {
+        if (Kind() == kInPlaceTag)
+            return raw_[kTag] & 0x0F;
+        std::uint32_t n;
+        std::memcpy(&n, raw_ + sizeof(char*), sizeof n);
+        return n;
+    }
+    std::size_t length() const noexcept { return size(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
+    char operator[](std::size_t i) const noexcept { return data()[i]; }
+    static constexpr std::size_t max_size() noexcept { return 0xFFFFFFFFu; }
+
+    std::string_view view() const noexcept { return {data(), size()}; }
+    operator std::string_view() const noexcept { return view(); }
+    std::string str() const { return std::string(data(), size()); }
+    operator std::string() const { return str(); }
+
+    friend bool operator==(const ItemText& a, const ItemText& b) noexcept {
+        return a.view() == b.view();
+    }
+    friend bool operator==(const ItemText& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const ItemText& a, const std::string& b) noexcept {
+        return a.view() == std::string_view(b);
+    }
+    friend bool operator==(const ItemText& a, const char* b) noexcept {
+        return a.view() == std::string_view(b);
+    }
+    friend auto operator<=>(const ItemText& a, std::string_view b) noexcept {
+        return a.view() <=> b;
+    }
+
+    // For the outline's own items: the text becomes a view of bytes that the outline keeps
+    // (see above) for as long as the item does.
+    void SetView(std::string_view kept) noexcept {
+        Free();
+        SetFar(kept.data(), kept.size(), kView);
+    }
+    bool IsView() const noexcept { return Kind() == kView; }
+    // Swaps the two texts as they are, views included: for the outline, inside its items.
+    void SwapInPlace(ItemText& other) noexcept {
+        unsigned char t[sizeof raw_];
+        std::memcpy(t, raw_, sizeof raw_);
+        std::memcpy(raw_, other.raw_, sizeof raw_);
+        std::memcpy(other.raw_, t, sizeof raw_);
+    }
+
+private:
+    static constexpr std::size_t kTag = 15;
+    static constexpr unsigned char kView = 0x00;
+    static constexpr unsigned char kOwned = 0x01;
+    static constexpr unsigned char kInPlaceTag = 0x80;
+
+    unsigned char Kind() const noexcept {
+        return raw_[kTag] & kInPlaceTag ? kInPlaceTag : raw_[kTag];
+    }
+    void SetInPlace(std::size_t size) noexcept {
+        raw_[kTag] = static_cast<unsigned char>(kInPlaceTag | size);
+    }
+    void SetFar(const char* p, std::size_t size, unsigned char kind) noexcept {
+        std::memcpy(raw_, &p, sizeof p);
+        const std::uint32_t n = static_cast<std::uint32_t>(size);
+        std::memcpy(raw_ + sizeof p, &n, sizeof n);
+        raw_[12] = raw_[13] = raw_[14] = 0;
+        raw_[kTag] = kind;
+    }
+    void Init(const char* p, std::size_t size) {
+        if (size <= kInPlace) {
+            if (size)
+                std::memmove(raw_, p, size);
+            SetInPlace(size);
+            return;
+        }
+        if (size > max_size())
+            throw std::length_error("ItemText");
+        char* own = new char[size];
+        std::memcpy(own, p, size);
+        SetFar(own, size, kOwned);
+    }
+    void Swap(ItemText& other) noexcept { SwapInPlace(other); }
+    void Free() noexcept {
+        if (Kind() == kOwned)
+            delete[] data();
+    }
+
+    alignas(8) unsigned char raw_[16];
+};
+static_assert(sizeof(ItemText) == 16);
 
 // The record of an outline item: title, caption and picture location as byte strings.
 // While attached to an item its title is empty: the item's label holds the title.
 struct CItemData {
-    std::string title;
-    std::string caption;
-    std::string location;
+    ItemText title;
+    ItemText caption;
+    ItemText location;
 
     CItemData() = default;
-    CItemData(std::string caption_, std::string location_)
-        : caption(std::move(caption_)), location(std::move(location_)) {}
+    CItemData(std::string_view caption_, std::string_view location_)
+        : caption(caption_), location(location_) {}
 };

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,15 @@ void Utf16ToUtf8(const unsigned char* p, std::uint32_t units, std::string& out) 
 
 ArchiveReader::ArchiveReader(std::string_view bytes)
     : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
+
+ArchiveReader::ArchiveReader(LargeBlock&& bytes, std::size_t length)
+    : p_(reinterpret_cast<const unsigned char*>(bytes.data())),
+      end_(p_ + std::min(length, bytes.size())), held_(std::move(bytes)) {}
+
+LargeBlock ArchiveReader::TakeHeldBytes() {
+    p_ = end_;
+    return std::move(held_);
+}
 
 bool ArchiveReader::Fail() {
     failed_ = true;
@@ -130,6 +140,34 @@ bool ArchiveReader::ReadString(std::string& value) {
     return true;
 }
 
+bool ArchiveReader::ReadText(std::string_view& value, std::string& wide) {
+    // Most texts are short and narrow: a single prefix byte, checked once.
+    if (!failed_ && p_ < end_ && *p_ != 0xFF) {
+        const std::size_t length = *p_;
+        if (std::size_t(end_ - p_) > length) {
+            value = std::string_view(reinterpret_cast<const char*>(p_ + 1), length);
+            p_ += 1 + length;
+            return true;
+        }
+        return Fail();
+    }
+    std::uint32_t length = 0;
+    bool isWide = false;
+    if (!ReadLength(length, isWide))
+        return false;
+    std::size_t bytes = isWide ? std::size_t(length) * 2 : std::size_t(length);
+    if (Remaining() < bytes)
+        return Fail();
+    if (isWide) {
+        Utf16ToUtf8(p_, length, wide);
+        value = wide;
+    } else {
+        value = std::string_view(reinterpret_cast<const char*>(p_), bytes);
+    }
+    p_ += bytes;
+    return true;
+}
+
 bool ArchiveReader::SkipString() {
     std::uint32_t length = 0;
     bool wide = false;
@@ -144,19 +182,26 @@ ArchiveWriter::ArchiveWriter(QIODevice* device) : device_(device) {
     buffer_.reserve(kBufferSize);
 }
 
+ArchiveWriter::ArchiveWriter(Sink sink) : sink_(std::move(sink)) {
+    buffer_.reserve(kBufferSize);
+}
+
 ArchiveWriter::~ArchiveWriter() {
-    if (device_)
+    if (!out_)
         Flush();
 }
 
+bool ArchiveWriter::Give(const char* data, std::size_t size) {
+    if (device_)
+        return device_->write(data, qint64(size)) == qint64(size);
+    return sink_ && sink_(data, size);
+}
+
 void ArchiveWriter::Spill() {
-    if (!device_ || buffer_.empty())
+    if (out_ || buffer_.empty())
         return;
-    if (!failed_) {
-        qint64 written = device_->write(buffer_.data(), qint64(buffer_.size()));
-        if (written != qint64(buffer_.size()))
-            failed_ = true;
-    }
+    if (!failed_ && !Give(buffer_.data(), buffer_.size()))
+        failed_ = true;
     buffer_.clear();
 }
 
@@ -195,7 +240,7 @@ void ArchiveWriter::WriteBytes(std::string_view bytes) {
         buffer_.append(bytes.data(), bytes.size());
         return;
     }
-    if (!failed_ && device_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    if (!failed_ && !Give(bytes.data(), bytes.size()))
         failed_ = true;
 }
 

@@ -6,23 +6,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "LargeBlock.h"
 
 class QIODevice;
 
 class ArchiveReader {
 public:
     explicit ArchiveReader(std::string_view bytes);
+    // Reads the first length bytes of a block it holds; a reader that wants to keep the bytes
+    // (the outline keeps the texts of a file it reads) may take the block over.
+    ArchiveReader(LargeBlock&& bytes, std::size_t length);
     // Each returns false, and leaves the reader failed, when the data ends too early
     // (a string shorter than its prefix announces included). Once failed, every read fails.
     bool ReadInt32(std::int32_t& value);
     bool ReadString(std::string& value);
+    // The same without a copy: a narrow string is a view of the bytes read from; a wide one is
+    // turned into UTF-8 in wide, which the view then names.
+    bool ReadText(std::string_view& value, std::string& wide);
     // Steps over a string by its prefix without copying it; the same checks as ReadString.
     bool SkipString();
     bool Skip(std::size_t bytes);
     bool Failed() const { return failed_; }
     std::size_t Remaining() const { return std::size_t(end_ - p_); }
+
+    // The held block, or null. Its bytes behind the reading position are of no more use to
+    // the reader, so a caller may write over them while reading on.
+    LargeBlock* HeldBytes() { return held_.data() ? &held_ : nullptr; }
+    // Hands the held block over; the reader is then at its end.
+    LargeBlock TakeHeldBytes();
 
 private:
     // The narrow length, or the unit count of a wide string (wide set); false on failure.
@@ -31,12 +46,17 @@ private:
     const unsigned char* p_;
     const unsigned char* end_;
     bool failed_ = false;
+    LargeBlock held_;
 };
 
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(std::string& out);  // into memory
     explicit ArchiveWriter(QIODevice* device); // buffered into a device
+    // Buffered into a sink, such as a file being written: it takes each full buffer and says
+    // whether it kept every byte; once it has refused, nothing more is handed to it.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+    explicit ArchiveWriter(Sink sink);
     ~ArchiveWriter();                          // flushes what is left
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -74,7 +94,8 @@ public:
         return 7;
     }
     // Makes room in memory for this many bytes more, so that a large write grows the string
-    // once; HasRoom says whether the room is there already. A device writer has its buffer.
+    // once; HasRoom says whether the room is there already. A device or sink writer has its
+    // buffer.
     void Reserve(std::size_t bytes);
     bool HasRoom(std::size_t bytes) const;
 
@@ -86,8 +107,10 @@ public:
 
 private:
     void Spill();
+    bool Give(const char* data, std::size_t size);
     std::string* out_ = nullptr;
     QIODevice* device_ = nullptr;
+    Sink sink_;
     std::string buffer_;
     bool failed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "FileDialogs.h"
 #include "Ids.h"
+#include "LargeBlock.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "ResourceStrings.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,7 +76,8 @@ bool Document::OnNewDocument() {
 
 bool Document::OnOpenDocument(const QString& path) {
     // Read the whole file first: a file that cannot be read leaves the document as it was.
-    std::string bytes;
+    LargeBlock bytes;
+    std::size_t length = 0;
     {
         // Without blocking: a pipe or a device is refused, not waited for or read forever.
         int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -88,31 +92,22 @@ bool Document::OnOpenDocument(const QString& path) {
             return false;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (st.st_size > 0)
-            bytes.reserve(size_t(st.st_size));
-        char buf[1 << 16];
-        for (;;) {
-            ssize_t r = ::read(fd, buf, sizeof buf);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                int err = errno;
-                ::close(fd);
-                ReportOpenError(path, err);
-                return false;
-            }
-            if (r == 0)
-                break;
-            bytes.append(buf, size_t(r));
+        // One block of the file's size, in large pages: few page faults and no copy between.
+        if (!LargeBlock::ReadFile(fd, std::size_t(std::max<off_t>(st.st_size, 0)), bytes, length)) {
+            int err = errno;
+            ::close(fd);
+            ReportOpenError(path, err);
+            return false;
         }
         ::close(fd);
     }
 
     DeleteContents();
     SetModifiedFlag(true);
-    if (!bytes.empty()) {
+    if (length != 0) {
         WaitCursor wait;
-        ArchiveReader reader(bytes);
+        // The outline keeps the texts in the bytes read: no copy of its own.
+        ArchiveReader reader(std::move(bytes), length);
         Archive ar;
         ar.in = &reader;
         if (Serialize(ar) != SerializeResult::Ok) {
