@@ -96,6 +96,28 @@ public:
     friend bool operator==(const ItemText& a, const char* b) noexcept {
         return a.view() == std::string_view(b);
     }
+    friend std::string operator+(const ItemText& a, std::string_view b) {
+        std::string joined;
+        joined.reserve(a.size() + b.size());
+        return joined.append(a.view()).append(b);
+    }
+    friend std::string operator+(std::string_view a, const ItemText& b) {
+        std::string joined;
+        joined.reserve(a.size() + b.size());
+        return joined.append(a).append(b.view());
+    }
+    friend std::string operator+(const ItemText& a, const char* b) {
+        return a + std::string_view(b);
+    }
+    friend std::string operator+(const char* a, const ItemText& b) {
+        return std::string_view(a) + b;
+    }
+    friend std::string operator+(const ItemText& a, const std::string& b) {
+        return a + std::string_view(b);
+    }
+    friend std::string operator+(const std::string& a, const ItemText& b) {
+        return std::string_view(a) + b;
+    }
     friend auto operator<=>(const ItemText& a, std::string_view b) noexcept {
         return a.view() <=> b;
     }

@@ -144,27 +144,28 @@ bool Document::OnSaveDocument(const QString& pathIn) {
         return false;
     }
 
-    std::string bytes;
-    {
-        WaitCursor wait;
-        ArchiveWriter writer(bytes);
-        Archive ar;
-        ar.out = &writer;
-        if (Serialize(ar) != SerializeResult::Ok || !writer.Flush()) {
-            ReportSaveError(pathIn, 0);
-            return false;
-        }
-    }
-
     // The new contents go to a fresh file in the same folder, flushed to disk, before the old
     // file is touched.
     QByteArray tmpl = folder + "/.albumora-XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        // A writable file in a folder that takes no new files is written where it is.
-        if (exists && (err == EACCES || err == EPERM))
+        // A writable file in a folder that takes no new files is written where it is, once
+        // its new contents are complete in memory.
+        if (exists && (err == EACCES || err == EPERM)) {
+            std::string bytes;
+            {
+                WaitCursor wait;
+                ArchiveWriter writer(bytes);
+                Archive ar;
+                ar.out = &writer;
+                if (Serialize(ar) != SerializeResult::Ok || !writer.Flush()) {
+                    ReportSaveError(pathIn, 0);
+                    return false;
+                }
+            }
             return SaveInPlace(pathIn, target, bytes);
+        }
         ReportSaveError(pathIn, err);
         return false;
     }
@@ -179,11 +180,29 @@ bool Document::OnSaveDocument(const QString& pathIn) {
         mode &= ~mask;
     }
     ::fchmod(fd, mode);
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-        int err = errno;
+    // Written to the file as it is made, a buffer at a time: no copy of the whole file in memory.
+    int writeError = 0;
+    bool written = false;
+    {
+        WaitCursor wait;
+        ArchiveWriter writer([fd, &writeError](const char* data, std::size_t size) {
+            if (WriteAll(fd, data, size))
+                return true;
+            writeError = errno;
+            return false;
+        });
+        Archive ar;
+        ar.out = &writer;
+        written = Serialize(ar) == SerializeResult::Ok && writer.Flush();
+        if (written && ::fsync(fd) != 0) {
+            writeError = errno;
+            written = false;
+        }
+    }
+    if (!written) {
         ::close(fd);
         ::unlink(tmpl.constData());
-        ReportSaveError(pathIn, err);
+        ReportSaveError(pathIn, writeError);
         return false;
     }
     if (::close(fd) != 0) {
