@@ -4,9 +4,13 @@
 //                                   reader) and prints the times and the resident memory per item
 //   bench_album floor FILE          the save floor: copies FILE aside in its folder, syncs it and
 //                                   renames it over FILE.floor; prints the seconds
+//   bench_album save FILE           reads FILE, then writes it as the document saves it (a new
+//                                   file beside it, streamed, synced, renamed over FILE.saved);
+//                                   prints the writing and the syncing seconds
 //   bench_album save-time FILE -- COMMAND...
-//                                   runs COMMAND (no shell) and waits until FILE is replaced by a
-//                                   new file (another inode); prints the seconds from the start
+//                                   runs COMMAND (no shell), then waits until FILE is replaced by
+//                                   a new file (another inode); prints the seconds from the end
+//                                   of COMMAND
 #include "Archive.h"
 #include "GenerateOutline.h"
 #include "LargeBlock.h"
@@ -142,6 +146,7 @@ int Floor(const char* path) {
             Die("write");
     }
     ::close(in);
+    const double copy = Seconds(t0);
     if (::fsync(out) != 0 || ::close(out) != 0)
         Die("fsync");
     if (::rename(tmp.c_str(), target.c_str()) != 0)
@@ -151,14 +156,62 @@ int Floor(const char* path) {
         ::fsync(dir);
         ::close(dir);
     }
-    std::printf("%.4f\n", Seconds(t0));
+    const double all = Seconds(t0);
+    if (std::getenv("BENCH_ALBUM_PHASES"))
+        std::fprintf(stderr, "floor: copy %.1f ms, sync and rename %.1f ms\n", copy * 1e3,
+                     (all - copy) * 1e3);
+    std::printf("%.4f\n", all);
     return 0;
 }
 
+int Save(const char* path) {
+    OutlineTree tree;
+    {
+        int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            Die(path);
+        LargeBlock block;
+        std::size_t length = 0;
+        if (!LargeBlock::ReadFile(fd, std::size_t(st.st_size), block, length))
+            Die(path);
+        ::close(fd);
+        ArchiveReader ar(std::move(block), length);
+        if (ReadOutline(tree, ar) != OutlineReadResult::Ok)
+            Die("not an album");
+    }
+    const std::string target = std::string(path) + ".saved";
+    std::string tmp = target + "-XXXXXX";
+    auto t0 = Clock::now();
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0)
+        Die("temporary file");
+    bool ok;
+    {
+        ArchiveWriter writer(
+            [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); });
+        WriteOutline(tree, writer);
+        ok = writer.Flush();
+    }
+    const double write = Seconds(t0);
+    auto t1 = Clock::now();
+    if (!ok || ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0)
+        Die("save");
+    std::printf("write %.1f ms, sync and rename %.1f ms\n", write * 1e3, Seconds(t1) * 1e3);
+    std::fflush(stdout);
+    std::quick_exit(0);
+}
+
+// The clock starts once the command has done its part (the key is with the X server), so that
+// starting the command is not counted; if the file was replaced even before, from its start.
 int SaveTime(const char* path, char** command) {
     struct stat before {};
     if (::stat(path, &before) != 0)
         Die(path);
+    auto replaced = [&] {
+        struct stat now {};
+        return ::stat(path, &now) == 0 && now.st_ino != before.st_ino;
+    };
     auto t0 = Clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -167,10 +220,15 @@ int SaveTime(const char* path, char** command) {
     }
     if (pid < 0)
         Die("fork");
-    for (;;) {
-        struct stat now {};
-        if (::stat(path, &now) == 0 && now.st_ino != before.st_ino)
-            break;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_album: %s failed\n", command[0]);
+        return 1;
+    }
+    if (!replaced())
+        t0 = Clock::now();
+    while (!replaced()) {
         if (Seconds(t0) > 120) {
             std::fprintf(stderr, "bench_album: %s was not replaced\n", path);
             return 1;
@@ -178,8 +236,6 @@ int SaveTime(const char* path, char** command) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::printf("%.4f\n", Seconds(t0));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     return 0;
 }
 
@@ -191,11 +247,14 @@ int main(int argc, char** argv) {
         return Make(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000000);
     if (what == "read")
         return Read(argv[2]);
+    if (what == "save")
+        return Save(argv[2]);
     if (what == "floor")
         return Floor(argv[2]);
     if (what == "save-time" && argc > 4 && std::strcmp(argv[3], "--") == 0)
         return SaveTime(argv[2], argv + 4);
-    std::fprintf(stderr, "usage: bench_album make FILE [ITEMS] | read FILE | floor FILE | "
-                         "save-time FILE -- COMMAND...\n");
+    std::fprintf(stderr,
+                 "usage: bench_album make FILE [ITEMS] | read FILE | save FILE | floor FILE | "
+                 "save-time FILE -- COMMAND...\n");
     return 2;
 }

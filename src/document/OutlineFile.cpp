@@ -77,29 +77,33 @@ public:
         const std::string_view location = record ? record->location.view() : std::string_view();
         // Level, three prefixes of at most 7 bytes, the texts, three reserved words.
         std::size_t most = 4 + 3 * 7 + title.size() + caption.size() + location.size() + 12;
-        if (most > sizeof block_ - used_) {
+        if (most > std::size_t(end_ - p_)) {
             Flush();
-            if (most > sizeof block_) {
+            if (most > kBlockSize) {
                 WriteLarge(level, title, caption, location);
                 return;
             }
+            block_ = p_ = ar_.BeginBlock(kBlockSize);
+            end_ = block_ + kBlockSize;
         }
-        char* p = block_ + used_;
+        char* p = p_;
         p += ArchiveWriter::EncodeInt32(level, p);
         p = Text(p, title);
         p = Text(p, caption);
         p = Text(p, location);
         std::memset(p, 0, 12);
-        used_ = std::size_t(p + 12 - block_);
+        p_ = p + 12;
     }
 
     void Flush() {
-        if (used_ != 0)
-            ar_.WriteBytes(std::string_view(block_, used_));
-        used_ = 0;
+        if (block_)
+            ar_.EndBlock(std::size_t(p_ - block_));
+        block_ = p_ = end_ = nullptr;
     }
 
 private:
+    static constexpr std::size_t kBlockSize = ArchiveWriter::kBufferSize;
+
     static char* Text(char* p, std::string_view text) {
         p += ArchiveWriter::EncodeLength(text.size(), p); // below 4 GiB here: fits a block
         std::memcpy(p, text.data(), text.size());
@@ -119,9 +123,11 @@ private:
         ar_.WriteInt32(0);
     }
 
+    // Entries are assembled in the archive's own buffer, in a block it lends.
     ArchiveWriter& ar_;
-    std::size_t used_ = 0;
-    char block_[64 * 1024];
+    char* block_ = nullptr;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
 };
 
 } // namespace
@@ -156,12 +162,12 @@ void WriteOutline(const OutlineTree& tree, ArchiveWriter& ar) {
         ar.Reserve(bytes);
     }
     ar.WriteInt32(std::int32_t(tree.GetCount()));
-    auto entries = std::make_unique<EntryWriter>(ar);
+    EntryWriter entries(ar);
     tree.ForEachPreOrder(
         [&entries](HTREEITEM, int level, const ItemText& title, const CItemData* record) {
-            entries->Write(std::int32_t(level), title, record);
+            entries.Write(std::int32_t(level), title, record);
         });
-    entries->Flush();
+    entries.Flush();
 }
 
 OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {

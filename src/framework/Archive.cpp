@@ -178,13 +178,11 @@ bool ArchiveReader::SkipString() {
 
 ArchiveWriter::ArchiveWriter(std::string& out) : out_(&out) {}
 
-ArchiveWriter::ArchiveWriter(QIODevice* device) : device_(device) {
-    buffer_.reserve(kBufferSize);
-}
+ArchiveWriter::ArchiveWriter(QIODevice* device)
+    : device_(device), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
 
-ArchiveWriter::ArchiveWriter(Sink sink) : sink_(std::move(sink)) {
-    buffer_.reserve(kBufferSize);
-}
+ArchiveWriter::ArchiveWriter(Sink sink)
+    : sink_(std::move(sink)), buffer_(new char[kSinkBufferSize]), capacity_(kSinkBufferSize) {}
 
 ArchiveWriter::~ArchiveWriter() {
     if (!out_)
@@ -198,11 +196,32 @@ bool ArchiveWriter::Give(const char* data, std::size_t size) {
 }
 
 void ArchiveWriter::Spill() {
-    if (out_ || buffer_.empty())
+    if (out_ || used_ == 0)
         return;
-    if (!failed_ && !Give(buffer_.data(), buffer_.size()))
+    if (!failed_ && !Give(buffer_.get(), used_))
         failed_ = true;
-    buffer_.clear();
+    used_ = 0;
+}
+
+char* ArchiveWriter::BeginBlock(std::size_t bytes) {
+    if (out_) {
+        blockStart_ = out_->size();
+        out_->resize(blockStart_ + bytes);
+        return out_->data() + blockStart_;
+    }
+    if (bytes > capacity_ - used_)
+        Spill();
+    return buffer_.get() + used_;
+}
+
+void ArchiveWriter::EndBlock(std::size_t used) {
+    if (out_) {
+        out_->resize(blockStart_ + used);
+        return;
+    }
+    used_ += used;
+    if (used_ == capacity_)
+        Spill();
 }
 
 void ArchiveWriter::WriteInt32(std::int32_t value) {
@@ -228,16 +247,18 @@ void ArchiveWriter::WriteBytes(std::string_view bytes) {
         out_->append(bytes.data(), bytes.size());
         return;
     }
-    if (buffer_.size() + bytes.size() <= kBufferSize) {
-        buffer_.append(bytes.data(), bytes.size());
-        if (buffer_.size() == kBufferSize)
+    if (bytes.size() <= capacity_ - used_) {
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        if (used_ == capacity_)
             Spill();
         return;
     }
     // What does not fit goes to the device in one piece instead of through the buffer.
     Spill();
-    if (bytes.size() < kBufferSize) {
-        buffer_.append(bytes.data(), bytes.size());
+    if (bytes.size() < capacity_) {
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+        used_ = bytes.size();
         return;
     }
     if (!failed_ && !Give(bytes.data(), bytes.size()))

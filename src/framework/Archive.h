@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -99,11 +100,19 @@ public:
     void Reserve(std::size_t bytes);
     bool HasRoom(std::size_t bytes) const;
 
+    // Room to assemble up to bytes (at most kBufferSize) in place, at the end of what is
+    // written; EndBlock says how many of them were used. Saves copying through a block of the
+    // caller's own. Nothing else may be written in between.
+    char* BeginBlock(std::size_t bytes);
+    void EndBlock(std::size_t used);
+
     // Writes what is buffered; false when the device refused any byte so far.
     bool Flush();
     bool Failed() const { return failed_; }
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
+    // A sink is usually a file being saved: larger writes are written and synced faster.
+    static constexpr std::size_t kSinkBufferSize = 1024 * 1024;
 
 private:
     void Spill();
@@ -111,6 +120,9 @@ private:
     std::string* out_ = nullptr;
     QIODevice* device_ = nullptr;
     Sink sink_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+    std::size_t blockStart_ = 0;
     bool failed_ = false;
 };
