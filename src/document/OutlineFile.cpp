@@ -203,9 +203,18 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
     auto inHeld = [&](std::string_view text) {
         return text.empty() || (text.data() >= heldStart && text.data() < heldEnd);
     };
+    // Short texts are kept inside the items' texts: they are set aside first, as laying a
+    // longer text of the same entry may write over their bytes.
+    char aside[3][ItemText::kInPlace];
+    auto setAside = [&aside](std::string_view& text, int i) {
+        if (text.size() > ItemText::kInPlace)
+            return;
+        std::memcpy(aside[i], text.data(), text.size());
+        text = std::string_view(aside[i], text.size());
+    };
     auto lay = [&laid](std::string_view& text) {
         if (text.size() <= ItemText::kInPlace)
-            return; // kept inside the item's text
+            return;
         std::memmove(laid, text.data(), text.size());
         text = std::string_view(laid, text.size());
         laid += text.size();
@@ -226,6 +235,9 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
         // than the bytes it came from.
         const bool kept = held && inHeld(title) && inHeld(caption) && inHeld(location);
         if (kept) {
+            setAside(title, 0);
+            setAside(caption, 1);
+            setAside(location, 2);
             lay(title);
             lay(caption);
             lay(location);
