@@ -9,13 +9,13 @@
 class OutlineTree;
 
 // One text of an outline item: a byte string that reads like a std::string_view and converts to
-// a std::string. Up to 15 bytes are kept inside; a longer text is either the text's own heap
+// a std::string. Up to 11 bytes are kept inside; a longer text is either the text's own heap
 // block or, for an item read from a file, a view of the bytes the outline keeps for all its
 // texts, so that reading a large file costs no allocation per text. Only the outline makes
 // such views, and only in its own items: a copy or a move of a viewing text owns its bytes.
 class ItemText {
 public:
-    static constexpr std::size_t kInPlace = 15;
+    static constexpr std::size_t kInPlace = 11;
 
     ItemText() noexcept { SetInPlace(0); }
     ItemText(const char* text) : ItemText(std::string_view(text)) {}
@@ -70,16 +70,15 @@ public:
     std::size_t size() const noexcept {
         if (Kind() == kInPlaceTag)
             return raw_[kTag] & 0x0F;
-        std::uint32_t n;
-        std::memcpy(&n, raw_ + sizeof(char*), sizeof n);
-        return n;
+        return std::size_t(raw_[8]) | std::size_t(raw_[9]) << 8 | std::size_t(raw_[10]) << 16 |
+               std::size_t(raw_[kTag] & kSizeBits) << 24;
     }
     std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
     const char* begin() const noexcept { return data(); }
     const char* end() const noexcept { return data() + size(); }
     char operator[](std::size_t i) const noexcept { return data()[i]; }
-    static constexpr std::size_t max_size() noexcept { return 0xFFFFFFFFu; }
+    static constexpr std::size_t max_size() noexcept { return (std::size_t(1) << 30) - 1; }
 
     std::string_view view() const noexcept { return {data(), size()}; }
     operator std::string_view() const noexcept { return view(); }
@@ -138,23 +137,28 @@ public:
     }
 
 private:
-    static constexpr std::size_t kTag = 15;
+    // 12 bytes, so that an item's four texts take 48. In place: the bytes, then in the last
+    // byte 0x80 and the length. Otherwise: the pointer, the length's low 24 bits, and in the
+    // last byte the kind (0x40 owned, 0 a view) and the length's top 6 bits.
+    static constexpr std::size_t kTag = 11;
     static constexpr unsigned char kView = 0x00;
-    static constexpr unsigned char kOwned = 0x01;
+    static constexpr unsigned char kOwned = 0x40;
     static constexpr unsigned char kInPlaceTag = 0x80;
+    static constexpr unsigned char kSizeBits = 0x3F;
 
     unsigned char Kind() const noexcept {
-        return raw_[kTag] & kInPlaceTag ? kInPlaceTag : raw_[kTag];
+        return raw_[kTag] & kInPlaceTag ? kInPlaceTag : raw_[kTag] & kOwned;
     }
     void SetInPlace(std::size_t size) noexcept {
         raw_[kTag] = static_cast<unsigned char>(kInPlaceTag | size);
     }
     void SetFar(const char* p, std::size_t size, unsigned char kind) noexcept {
+        static_assert(sizeof p == 8);
         std::memcpy(raw_, &p, sizeof p);
-        const std::uint32_t n = static_cast<std::uint32_t>(size);
-        std::memcpy(raw_ + sizeof p, &n, sizeof n);
-        raw_[12] = raw_[13] = raw_[14] = 0;
-        raw_[kTag] = kind;
+        raw_[8] = static_cast<unsigned char>(size);
+        raw_[9] = static_cast<unsigned char>(size >> 8);
+        raw_[10] = static_cast<unsigned char>(size >> 16);
+        raw_[kTag] = static_cast<unsigned char>(kind | ((size >> 24) & kSizeBits));
     }
     void Init(const char* p, std::size_t size) {
         if (size <= kInPlace) {
@@ -175,9 +179,9 @@ private:
             delete[] data();
     }
 
-    alignas(8) unsigned char raw_[16];
+    alignas(4) unsigned char raw_[12];
 };
-static_assert(sizeof(ItemText) == 16);
+static_assert(sizeof(ItemText) == 12);
 
 // The record of an outline item: title, caption and picture location as byte strings.
 // While attached to an item its title is empty: the item's label holds the title.

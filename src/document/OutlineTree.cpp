@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned kHandlePageBits = 10;
 constexpr std::uint32_t kHandlePageSize = 1u << kHandlePageBits;
-// 512 nodes, 40 KiB, whole pages: chunks made one at a time come from the ordinary heap; a file's
+// 512 nodes, 32 KiB, whole pages: chunks made one at a time come from the ordinary heap; a file's
 // reader makes its chunks side by side in one large block.
 constexpr unsigned kNodeChunkBits = 9;
 constexpr std::uint32_t kNodeChunkSize = 1u << kNodeChunkBits;
