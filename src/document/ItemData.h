@@ -33,6 +33,12 @@ public:
     ~ItemText() { Free(); }
 
     ItemText& operator=(std::string_view text) {
+        if (text.size() <= kInPlace && Kind() != kOwned) {
+            if (!text.empty())
+                std::memmove(raw_, text.data(), text.size()); // it may be part of this one
+            SetInPlace(text.size());
+            return *this;
+        }
         // The text may be part of this one: the new bytes are made before the old go.
         ItemText copy(text);
         Swap(copy);
