@@ -133,7 +133,6 @@ public:
         Free();
         SetFar(kept.data(), kept.size(), kView);
     }
-    bool IsView() const noexcept { return Kind() == kView; }
     // Swaps the two texts as they are, views included: for the outline, inside its items.
     void SwapInPlace(ItemText& other) noexcept {
         unsigned char t[sizeof raw_];

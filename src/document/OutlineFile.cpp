@@ -207,7 +207,7 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
     // longer text of the same entry may write over their bytes.
     char aside[3][ItemText::kInPlace];
     auto setAside = [&aside](std::string_view& text, int i) {
-        if (text.size() > ItemText::kInPlace)
+        if (text.empty() || text.size() > ItemText::kInPlace)
             return;
         std::memcpy(aside[i], text.data(), text.size());
         text = std::string_view(aside[i], text.size());
