@@ -13,11 +13,13 @@
 # It prints each run and the medians: the window's time beyond the empty start, the resident
 # memory per item beyond the empty program, and the save against the floor.
 # The album lives in BENCH_DIR (default BUILD_DIR/bench-album), which should be on the disk the
-# user's files are on (not a memory file system).
+# user's files are on (not a memory file system). ALBUMORA_PROGRAM names another build of the
+# program to measure with the same tools (an older one, to compare).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
 runs=${2:-3}
+program=${ALBUMORA_PROGRAM:-$build/albumora}
 
 if [ -z "${ALBUMORA_BENCH_INNER:-}" ]; then
     export ALBUMORA_BENCH_INNER=1
@@ -62,7 +64,7 @@ start() {
     fresh_box
     local t0
     t0=$(now)
-    "$build/albumora" "$@" >/dev/null 2>&1 &
+    "$program" "$@" >/dev/null 2>&1 &
     pid=$!
     wid=
     while [ -z "$wid" ]; do
