@@ -265,12 +265,15 @@ struct OutlineTree::Impl {
         LargeBlock& last = nodeBlocks.back();
         const std::size_t inLast = last.size() / sizeof(NodeChunk);
         const std::size_t firstInLast = chunks.size() - inLast;
-        if (used >= chunks.size() || used < firstInLast)
+        if (used >= chunks.size())
             return;
+        if (used <= firstInLast) { // no node reached the last block (a read that failed early)
+            chunks.resize(firstInLast);
+            nodeBlocks.pop_back();
+            return;
+        }
         chunks.resize(used);
         last.Shrink((used - firstInLast) * sizeof(NodeChunk));
-        if (used == firstInLast)
-            nodeBlocks.pop_back();
     }
     HTREEITEM HandleAt(std::uint32_t index) const { return NodeAt(index).handle; }
 
