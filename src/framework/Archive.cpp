@@ -74,21 +74,6 @@ bool ArchiveReader::Fail() {
     return false;
 }
 
-bool ArchiveReader::ReadInt32(std::int32_t& value) {
-    if (failed_ || Remaining() < 4)
-        return Fail();
-    value = std::int32_t(Load32(p_));
-    p_ += 4;
-    return true;
-}
-
-bool ArchiveReader::Skip(std::size_t bytes) {
-    if (failed_ || Remaining() < bytes)
-        return Fail();
-    p_ += bytes;
-    return true;
-}
-
 bool ArchiveReader::ReadLength(std::uint32_t& length, bool& wide) {
     wide = false;
     // At most two rounds: a wide marker is followed by one plain prefix.
@@ -140,17 +125,7 @@ bool ArchiveReader::ReadString(std::string& value) {
     return true;
 }
 
-bool ArchiveReader::ReadText(std::string_view& value, std::string& wide) {
-    // Most texts are short and narrow: a single prefix byte, checked once.
-    if (!failed_ && p_ < end_ && *p_ != 0xFF) {
-        const std::size_t length = *p_;
-        if (std::size_t(end_ - p_) > length) {
-            value = std::string_view(reinterpret_cast<const char*>(p_ + 1), length);
-            p_ += 1 + length;
-            return true;
-        }
-        return Fail();
-    }
+bool ArchiveReader::ReadTextSlowly(std::string_view& value, std::string& wide) {
     std::uint32_t length = 0;
     bool isWide = false;
     if (!ReadLength(length, isWide))

@@ -23,14 +23,37 @@ public:
     ArchiveReader(LargeBlock&& bytes, std::size_t length);
     // Each returns false, and leaves the reader failed, when the data ends too early
     // (a string shorter than its prefix announces included). Once failed, every read fails.
-    bool ReadInt32(std::int32_t& value);
+    bool ReadInt32(std::int32_t& value) {
+        if (failed_ || Remaining() < 4)
+            return Fail();
+        value = std::int32_t(std::uint32_t(p_[0]) | std::uint32_t(p_[1]) << 8 |
+                             std::uint32_t(p_[2]) << 16 | std::uint32_t(p_[3]) << 24);
+        p_ += 4;
+        return true;
+    }
     bool ReadString(std::string& value);
     // The same without a copy: a narrow string is a view of the bytes read from; a wide one is
     // turned into UTF-8 in wide, which the view then names.
-    bool ReadText(std::string_view& value, std::string& wide);
+    bool ReadText(std::string_view& value, std::string& wide) {
+        // Most texts are short and narrow: a single prefix byte, checked once.
+        if (!failed_ && p_ < end_ && *p_ != 0xFF) {
+            const std::size_t length = *p_;
+            if (std::size_t(end_ - p_) <= length)
+                return Fail();
+            value = std::string_view(reinterpret_cast<const char*>(p_ + 1), length);
+            p_ += 1 + length;
+            return true;
+        }
+        return ReadTextSlowly(value, wide);
+    }
     // Steps over a string by its prefix without copying it; the same checks as ReadString.
     bool SkipString();
-    bool Skip(std::size_t bytes);
+    bool Skip(std::size_t bytes) {
+        if (failed_ || Remaining() < bytes)
+            return Fail();
+        p_ += bytes;
+        return true;
+    }
     bool Failed() const { return failed_; }
     std::size_t Remaining() const { return std::size_t(end_ - p_); }
 
@@ -43,6 +66,7 @@ public:
 private:
     // The narrow length, or the unit count of a wide string (wide set); false on failure.
     bool ReadLength(std::uint32_t& length, bool& wide);
+    bool ReadTextSlowly(std::string_view& value, std::string& wide);
     bool Fail();
     const unsigned char* p_;
     const unsigned char* end_;
