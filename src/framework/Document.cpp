@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "DocumentUi.h"
 #include "Ids.h"
+#include "LargeBlock.h"
 #include "Recovery.h"
 #include "ResourceStrings.h"
 #include "SafeFile.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -54,7 +57,8 @@ bool Document::OnNewDocument() {
 
 bool Document::OnOpenDocument(const QString& path) {
     // Read the whole file first: a file that cannot be read leaves the document as it was.
-    std::string bytes;
+    LargeBlock bytes;
+    std::size_t length = 0;
     {
         // Without blocking: a pipe or a device is refused, not waited for or read forever.
         int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -69,31 +73,22 @@ bool Document::OnOpenDocument(const QString& path) {
             return false;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (st.st_size > 0)
-            bytes.reserve(size_t(st.st_size));
-        char buf[1 << 16];
-        for (;;) {
-            ssize_t r = ::read(fd, buf, sizeof buf);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                int err = errno;
-                ::close(fd);
-                ReportOpenError(path, err);
-                return false;
-            }
-            if (r == 0)
-                break;
-            bytes.append(buf, size_t(r));
+        // One block of the file's size, in large pages: few page faults and no copy between.
+        if (!LargeBlock::ReadFile(fd, std::size_t(std::max<off_t>(st.st_size, 0)), bytes, length)) {
+            int err = errno;
+            ::close(fd);
+            ReportOpenError(path, err);
+            return false;
         }
         ::close(fd);
     }
 
     DeleteContents();
     SetModifiedFlag(true);
-    if (!bytes.empty()) {
+    if (length != 0) {
         BusyScope busy(ui_);
-        ArchiveReader reader(bytes);
+        // The outline keeps the texts in the bytes read: no copy of its own.
+        ArchiveReader reader(std::move(bytes), length);
         Archive ar;
         ar.in = &reader;
         if (Serialize(ar) != SerializeResult::Ok) {
@@ -135,11 +130,18 @@ bool Document::OnSaveDocument(const QString& pathIn) {
     safefile::Result result;
     {
         BusyScope busy(ui_);
-        std::string bytes;
-        if (!StoreToBytes(bytes))
-            result.error = EIO;
-        else
-            result = safefile::Write(target, bytes, options);
+        // Written to the new file as it is made, a buffer at a time: no copy of the whole
+        // file in memory.
+        result = safefile::Write(
+            target,
+            [this](safefile::Sink& sink) {
+                ArchiveWriter writer(
+                    [&sink](const char* data, std::size_t size) { return sink.Write(data, size); });
+                Archive ar;
+                ar.out = &writer;
+                return Serialize(ar) == SerializeResult::Ok && writer.Flush();
+            },
+            options);
     }
     if (result.backupFailed)
         OnBackupFailed(backup);

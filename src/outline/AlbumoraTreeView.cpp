@@ -458,6 +458,8 @@ void CAlbumoraTreeView::FollowTreeSelection() {
 }
 
 void CAlbumoraTreeView::FollowTreeExpandedFlags() {
+    if (tree_.GetExpandedFlagCount() == 0)
+        return; // nothing to open (a file just read): no walk over every item
     applyingExpansion_ = true;
     ForEachItem(tree_, [this](HTREEITEM item, int level) {
         if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
