@@ -128,6 +128,6 @@ void CAlbumoraDoc::ActivateColumn(int column) {
     if (!views_ || views_->FocusInColumn(column))
         return;
     // The outline is reached by going forward from the picture, the picture backward from
-    // the outline; with two panes both wrap to the other one.
+    // the outline; with two columns both wrap to the other one.
     views_->ActivateNextColumn(column == 1);
 }
