@@ -5,12 +5,14 @@
 #include "DiscMode.h"
 #include "FileDialogs.h"
 #include "Ids.h"
+#include "InstanceRegistry.h"
 #include "MainFrame.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "ProfileStore.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -99,7 +101,18 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         return false;
     }
 
-    // 3. Another instance running: the session chooser (not offered yet: none is found).
+    // 3. Another instance running: the session chooser, before any setting is read or any
+    // window made. Cancelling, or going to an existing session, ends this one.
+    if (IsInstanceRunning()) {
+        CSessionDialog chooser;
+        const int result = chooser.DoModal();
+        if (result == ids::IDCANCEL)
+            return false;
+        if (result == ids::IDC_GO_TO_EXISTING && !chooser.ChosenInstance().empty()) {
+            AskInstanceToComeForward(chooser.ChosenInstance(), chooser.UserTime());
+            return false;
+        }
+    }
 
     // 4. The settings store; nothing reads a setting before this.
     const std::string company = LoadResString(ids::IDS_COMPANY).toStdString();

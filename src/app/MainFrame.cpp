@@ -10,6 +10,7 @@
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -100,6 +101,8 @@ bool CMainFrame::Create() {
     resize(1000, 700);
     UpdateTitle();
     doc_->titleChanged = [this] { UpdateTitle(); };
+    // Later starts find this instance by its main window.
+    RegisterUniqueWindowClass();
     return true;
 }
 
