@@ -28,6 +28,7 @@ public:
 InstanceServer* theServer = nullptr;
 
 void CloseServer() {
+    SetOwnInstanceSocket({});
     delete theServer;
     theServer = nullptr;
 }
@@ -122,6 +123,7 @@ void RegisterUniqueWindowClass() {
         return;
     }
     theServer = server;
+    SetOwnInstanceSocket(server->SocketPath());
     // Closed, and its socket removed, while the application still stands.
     qAddPostRoutine(CloseServer);
 }

@@ -85,10 +85,21 @@ bool ProcessIsGone(std::int64_t pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// This run's own socket, by file identity.
+struct OwnSocket {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool set = false;
+} ownSocket;
+
+bool IsOwnSocket(const struct stat& st) {
+    return ownSocket.set && st.st_dev == ownSocket.dev && st.st_ino == ownSocket.ino;
+}
+
 enum class Reach { Connected, Refused, Unanswered };
 
-// Connects to a socket without blocking and checks that a process of this user, other than
-// this one, serves it. The descriptor, or -1.
+// Connects to a socket without blocking and checks that a process of this user serves it.
+// The descriptor, or -1.
 int ConnectToInstance(const std::string& path, std::int64_t* peerPid, Reach* reach) {
     *reach = Reach::Unanswered;
     sockaddr_un addr{};
@@ -109,7 +120,7 @@ int ConnectToInstance(const std::string& path, std::int64_t* peerPid, Reach* rea
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
-        cred.uid != ::geteuid() || cred.pid == ::getpid()) {
+        cred.uid != ::geteuid()) {
         ::close(fd);
         return -1;
     }
@@ -153,8 +164,7 @@ bool ReadAnswer(Asked& a, bool* failed) {
 
 // Waits for the answers of all asked instances until the deadline; calls done for each
 // complete answer line, which returns false to stop waiting.
-template <class Done>
-void AwaitAnswers(std::vector<Asked>& asked, int timeoutMs, Done done) {
+template <class Done> void AwaitAnswers(std::vector<Asked>& asked, int timeoutMs, Done done) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!asked.empty()) {
@@ -236,8 +246,8 @@ std::vector<RunningInstance> FindInstances(const std::string& folder, int timeou
             continue;
         // Only sockets of this user; a link or any other planted file is never followed.
         struct stat st;
-        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != ::geteuid() || IsOwnSocket(st))
             continue;
         const std::string path = folder + '/' + entry->d_name;
         std::int64_t peerPid = 0;
@@ -282,11 +292,17 @@ bool IsInstanceRunning() {
     return !FindInstances(InstanceFolder(), kInstanceAnswerMs, true).empty();
 }
 
+void SetOwnInstanceSocket(const std::string& socketPath) {
+    struct stat st;
+    ownSocket = {};
+    if (!socketPath.empty() && ::lstat(socketPath.c_str(), &st) == 0)
+        ownSocket = {st.st_dev, st.st_ino, true};
+}
+
 bool AskInstanceToComeForward(const std::string& socketPath, std::uint64_t userTime,
                               int timeoutMs) {
     struct stat st;
-    if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
-        st.st_uid != ::geteuid())
+    if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
         return false;
     std::int64_t peerPid = 0;
     Reach reach;

@@ -48,6 +48,9 @@ std::vector<RunningInstance> FindInstances(const std::string& folder, int timeou
 // True when another live instance of this user answers.
 bool IsInstanceRunning();
 
+// The socket of this run's own instance, which the lookups above pass over.
+void SetOwnInstanceSocket(const std::string& socketPath);
+
 // Asks the instance behind socketPath to bring its window forward; false when it did not
 // answer in time (it ended, or stopped, meanwhile).
 bool AskInstanceToComeForward(const std::string& socketPath, std::uint64_t userTime,
