@@ -5,7 +5,9 @@
 #include "AppFixture.h"
 #include "Ids.h"
 #include "SessionDialog.h"
+#include "WindowActivation.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -173,6 +175,55 @@ private slots:
         QCOMPARE(chooser.DoModal(), ids::IDOK);
         QCOMPARE(shown, QStringList());
         QVERIFY(chooser.ChosenInstance().empty());
+    }
+
+    // What an instance does when asked: its window comes forward restored, or its modal
+    // dialog comes forward instead.
+    void anInstanceComesForward_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("behind another window") << false << false;
+        QTest::newRow("minimised") << true << false;
+        QTest::newRow("showing a modal dialog") << false << true;
+        QTest::newRow("minimised with a modal dialog") << true << true;
+    }
+    void anInstanceComesForward() {
+        QFETCH(bool, minimised);
+        QFETCH(bool, modal);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Main"));
+        main.show();
+        QWidget other;
+        other.show();
+        auto activateOther = [&] {
+            other.activateWindow();
+            return QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 5000);
+        };
+        QVERIFY(activateOther());
+        if (minimised)
+            main.showMinimized();
+        QWidget* active = nullptr;
+        bool restored = false;
+        auto comeForward = [&] {
+            BringWindowForward(&main, 77);
+            QTest::qWaitFor([&] { return QApplication::activeWindow() != &other; }, 5000);
+            active = QApplication::activeWindow();
+            restored = !main.isMinimized() && main.isVisible();
+        };
+        QDialog dialog(&main);
+        dialog.setWindowModality(Qt::WindowModal); // the other window stays usable
+        if (modal) {
+            ModalDriver::Answer([&](QWidget* m) {
+                if (activateOther())
+                    comeForward();
+                m->close();
+            });
+            dialog.exec();
+        } else {
+            comeForward();
+        }
+        QVERIFY(restored);
+        QCOMPARE(active, modal ? static_cast<QWidget*>(&dialog) : &main);
     }
 
     // Start-up with instances running: the chooser comes before the settings store and before
