@@ -95,6 +95,7 @@ void CSessionDialog::keyPressEvent(QKeyEvent* event) {
 bool CSessionDialog::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: // a mnemonic (Alt+G) arrives only as this
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

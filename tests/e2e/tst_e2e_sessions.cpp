@@ -309,6 +309,15 @@ private slots:
         QVERIFY(!WaitForWindow(Exact(kCherry)).isEmpty());
         const QString left = QStringLiteral("instance-%1-").arg(cherry->processId());
         QCOMPARE(Sockets(runtime).filter(left).size(), 1);
+        // Three others running: the third of the list is "cherry".
+        ActivateOther(kApple);
+        QProcess* third = StartToChooser(&chooser);
+        QVERIFY(!chooser.isEmpty());
+        for (const char* key : {"Down", "Down", "alt+g"})
+            Key(QString::fromLatin1(key));
+        QVERIFY(EndsWithoutAWindow(third, QStringLiteral("Untitled - Albumora")));
+        QVERIFY2(WaitForActive(kCherry), qPrintable(ActiveWindowName()));
+
         cherry->kill();
         QVERIFY(cherry->waitForFinished(10000));
         QCOMPARE(Sockets(runtime).filter(left).size(), 1);
