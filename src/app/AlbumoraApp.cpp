@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "HelpWindow.h"
 #include "Ids.h"
+#include "InstanceRegistry.h"
 #include "MainFrame.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
@@ -16,6 +17,7 @@
 #include "Recovery.h"
 #include "RecoveryOffer.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "WidgetDocumentUi.h"
@@ -117,7 +119,18 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         return false;
     }
 
-    // 3. Another instance running: the session chooser (not offered yet: none is found).
+    // 3. Another instance running: the session chooser, before any setting is read or any
+    // window made. Cancelling, or going to an existing session, ends this one.
+    if (IsInstanceRunning()) {
+        CSessionDialog chooser;
+        const int result = chooser.DoModal();
+        if (result == ids::IDCANCEL)
+            return false;
+        if (result == ids::IDC_GO_TO_EXISTING && !chooser.ChosenInstance().empty()) {
+            AskInstanceToComeForward(chooser.ChosenInstance(), chooser.UserTime());
+            return false;
+        }
+    }
 
     // 4. The settings store; nothing reads a setting before this.
     const std::string company = LoadResString(ids::IDS_COMPANY).toStdString();

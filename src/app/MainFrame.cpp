@@ -9,6 +9,7 @@
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -101,6 +102,8 @@ bool CMainFrame::Create() {
     RestorePlacement();
     UpdateTitle();
     doc_->titleChanged = [this] { UpdateTitle(); };
+    // Later starts find this instance by its main window.
+    RegisterUniqueWindowClass();
     return true;
 }
 
