@@ -68,6 +68,24 @@ public:
     HTREEITEM InsertItem(std::string label, HTREEITEM parent = TVI_NONE,
                          HTREEITEM insertAfter = TVI_LAST);
 
+    // Inserts an item and builds its whole branch before observers hear of it: fill(item) adds
+    // the descendants (InsertItem, SetItemData) and observers get one insert notice for the
+    // branch, as if it had been inserted at once. Nothing but inserts below item and records
+    // may change inside fill. Returns the new item, TVI_NONE on failure (fill is not called).
+    template <class F>
+    HTREEITEM InsertBranch(std::string label, HTREEITEM parent, HTREEITEM insertAfter, F&& fill) {
+        const HTREEITEM item = BeginBranch(std::move(label), parent, insertAfter);
+        if (item == TVI_NONE)
+            return TVI_NONE;
+        struct End {
+            OutlineTree* tree;
+            HTREEITEM item;
+            ~End() { tree->EndBranch(item); }
+        } end{this, item};
+        fill(item);
+        return item;
+    }
+
     const std::string& GetItemText(HTREEITEM item) const;  // empty for an invalid item
     void SetItemText(HTREEITEM item, std::string label);
 
@@ -116,6 +134,12 @@ public:
     void VisitPreOrder(PreOrderVisit visit, void* context) const;
 
 private:
+    // The two halves of InsertBranch: observers hear BeforeInsert at the start and AfterInsert
+    // at the end; inserts in between are not told.
+    HTREEITEM BeginBranch(std::string label, HTREEITEM parent, HTREEITEM insertAfter);
+    void EndBranch(HTREEITEM item);
+    HTREEITEM Insert(std::string label, HTREEITEM parent, HTREEITEM insertAfter, bool openBranch);
+
     // The file reader gives each new item its record's texts directly (no record to hand over).
     friend struct OutlineReaderAccess;
     HTREEITEM AppendItemWithTexts(std::string label, HTREEITEM parent, std::string& caption,

@@ -203,7 +203,12 @@ bool OutlineModel::setData(const QModelIndex& index, const QVariant& value, int 
     const HTREEITEM item = ItemOf(index);
     const QString text = value.toString();
     // Text the user left as it was keeps its bytes, whatever their encoding.
-    if (text == DisplayText(tree_.GetItemText(item)))
+    const bool unchanged = text == DisplayText(tree_.GetItemText(item));
+    if (rename_) {
+        rename_(item, unchanged ? tree_.GetItemText(item) : text.toUtf8().toStdString());
+        return true;
+    }
+    if (unchanged)
         return true;
     tree_.SetItemText(item, text.toUtf8().toStdString());
     return true;

@@ -1,5 +1,6 @@
 #include "AlbumoraHtmlView.h"
 
+#include "CommandBars.h"
 #include "Ids.h"
 #include "PageBuilder.h"
 #include "Settings.h"
@@ -9,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QWebEngineSettings>
@@ -41,6 +43,22 @@ bool WriteAll(int fd, const std::string& data) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A key of the program's accelerator table. The browser claims the standard editing keys
+// (Ctrl+C, Shift+Insert, Shift+Delete, ...) for its page; in this pane they are the
+// program's commands, as everywhere else in the main window.
+bool IsProgramKey(const QKeyEvent* key) {
+    static const QList<QKeyCombination> keys = [] {
+        QList<QKeyCombination> all;
+        for (const res::Accelerator& accel : res::Accelerators(ids::IDR_MAINFRAME))
+            all << AcceleratorKey(accel)[0];
+        return all;
+    }();
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return keys.contains(QKeyCombination(modifiers, Qt::Key(key->key())));
 }
 
 } // namespace
@@ -177,6 +195,13 @@ bool CAlbumoraHtmlView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
         event->ignore();
         return true;
+    case QEvent::ShortcutOverride:
+        // Not overridden: the main window's shortcut runs the command.
+        if (IsProgramKey(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        return QWebEngineView::eventFilter(watched, event);
     default:
         return QWebEngineView::eventFilter(watched, event);
     }
