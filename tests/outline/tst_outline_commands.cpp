@@ -85,6 +85,7 @@ private slots:
     void availability();
     void renameInPlaceIsTheDocumentsRename();
     void dialogHelp();
+    void everyCommandHasItsHelpSection();
 
 private:
     OutlineTree& Tree() { return *outline; }
@@ -562,6 +563,20 @@ void TestOutlineCommands::dialogHelp() {
     SetUrlOpenerForTesting({});
     QCOMPARE(opened, (QStringList{QString("context-%1").arg(0x20000 + 130),
                                   QString("context-%1").arg(0x20000 + 164)}));
+}
+
+void TestOutlineCommands::everyCommandHasItsHelpSection() {
+    QFile help(QStringLiteral(ALBUMORA_TEST_DATA "/../../docs/help/albumora.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    QList<int> contexts;
+    for (int id : kCommands)
+        contexts << ids::HelpContextOfCommand(id);
+    contexts << ids::HelpContextOfDialog(ids::IDD_EDIT_ITEM)
+             << ids::HelpContextOfDialog(ids::IDD_PASTE);
+    for (int context : contexts)
+        QVERIFY2(text.contains(QStringLiteral("id=\"context-%1\"").arg(context)),
+                 qPrintable(QString::number(context)));
 }
 
 QTEST_MAIN(TestOutlineCommands)
