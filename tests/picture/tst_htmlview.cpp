@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QShortcut>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QShortcut>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
