@@ -117,6 +117,7 @@ void CMainFrame::OnCreateClient() {
         picture_->ShowItemPage(title, caption, location);
     });
     outline_->SetDocument(doc_);
+    outline_->SetEdits(&doc_->Edits());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     splitter_->AddPane(outline_, outline_);

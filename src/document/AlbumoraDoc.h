@@ -5,6 +5,7 @@
 #include "Document.h"
 #include "DocumentViews.h"
 #include "ItemList.h"
+#include "OutlineEdits.h"
 #include "OutlineTree.h"
 
 class CAlbumoraDoc : public Document {
@@ -18,6 +19,9 @@ public:
     // long as the document, across New and Open; deleted items leave them.
     TrackedItemList& SearchResults() { return searchResults_; }
     TrackedItemList& PendingEmail() { return pendingEmail_; }
+    // Every change a user makes to the outline, one named operation each; each marks the
+    // document modified.
+    OutlineEdits& Edits() { return edits_; }
 
     // The windows that show the document, or null; not owned.
     void SetViews(DocumentViews* views) { views_ = views; }
@@ -51,6 +55,7 @@ private:
     OutlineTree tree_;
     TrackedItemList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
+    OutlineEdits edits_{tree_, [this] { SetModifiedFlag(true); }};
     DocumentViews* views_ = nullptr;
     bool serialising_ = false;
     bool saving_ = false;

@@ -217,6 +217,7 @@ struct OutlineTree::Impl {
     HTREEITEM selected = TVI_NONE;
     std::vector<OutlineObserver*> observers;
     int bulkDepth = 0;
+    int branchDepth = 0; // inside InsertBranch: inserts are told once, for the branch
     HTREEITEM selectedBeforeBulk = TVI_NONE;
     std::vector<std::uint32_t> work; // branch being destroyed
 
@@ -227,7 +228,7 @@ struct OutlineTree::Impl {
 
     // Tells every observer, except during a bulk change (they get one reset for it).
     template <class F> void Tell(F&& f) const {
-        if (bulkDepth == 0)
+        if (bulkDepth == 0 && branchDepth == 0)
             TellAlways(f);
     }
     template <class F> void TellAlways(F&& f) const {
@@ -505,6 +506,20 @@ std::size_t OutlineTree::GetCount() const {
 }
 
 HTREEITEM OutlineTree::InsertItem(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter) {
+    return Insert(label, parent, insertAfter, false);
+}
+
+HTREEITEM OutlineTree::BeginBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter) {
+    return Insert(label, parent, insertAfter, true);
+}
+
+void OutlineTree::EndBranch(HTREEITEM item) {
+    --d->branchDepth;
+    d->Tell([&](OutlineObserver& o) { o.AfterInsert(item); });
+}
+
+HTREEITEM OutlineTree::Insert(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter,
+                              bool openBranch) {
     std::uint32_t parentIndex = kNoIndex;
     if (parent != TVI_NONE) {
         parentIndex = d->IndexOf(parent);
@@ -561,7 +576,10 @@ HTREEITEM OutlineTree::InsertItem(std::string_view label, HTREEITEM parent, HTRE
     }
     ++d->count;
 
-    d->Tell([&](OutlineObserver& o) { o.AfterInsert(h); });
+    if (openBranch)
+        ++d->branchDepth; // AfterInsert comes with EndBranch, once the branch is built
+    else
+        d->Tell([&](OutlineObserver& o) { o.AfterInsert(h); });
     return h;
 }
 

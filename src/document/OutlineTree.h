@@ -68,6 +68,24 @@ public:
     HTREEITEM InsertItem(std::string_view label, HTREEITEM parent = TVI_NONE,
                          HTREEITEM insertAfter = TVI_LAST);
 
+    // Inserts an item and builds its whole branch before observers hear of it: fill(item) adds
+    // the descendants (InsertItem, SetItemData) and observers get one insert notice for the
+    // branch, as if it had been inserted at once. Nothing but inserts below item and records
+    // may change inside fill. Returns the new item, TVI_NONE on failure (fill is not called).
+    template <class F>
+    HTREEITEM InsertBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter, F&& fill) {
+        const HTREEITEM item = BeginBranch(label, parent, insertAfter);
+        if (item == TVI_NONE)
+            return TVI_NONE;
+        struct End {
+            OutlineTree* tree;
+            HTREEITEM item;
+            ~End() { tree->EndBranch(item); }
+        } end{this, item};
+        fill(item);
+        return item;
+    }
+
     const ItemText& GetItemText(HTREEITEM item) const; // empty for an invalid item
     void SetItemText(HTREEITEM item, std::string_view label);
 
@@ -116,6 +134,12 @@ public:
     void VisitPreOrder(PreOrderVisit visit, void* context) const;
 
 private:
+    // The two halves of InsertBranch: observers hear BeforeInsert at the start and AfterInsert
+    // at the end; inserts in between are not told.
+    HTREEITEM BeginBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter);
+    void EndBranch(HTREEITEM item);
+    HTREEITEM Insert(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter, bool openBranch);
+
     // The file reader gives each new item its texts directly (no record to hand over), kept
     // with the outline's own texts. It first makes room for at most this many items and bytes
     // of text (what the file can hold), and gives back what it did not use when it is done.

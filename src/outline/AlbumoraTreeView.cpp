@@ -1,5 +1,7 @@
 #include "AlbumoraTreeView.h"
 
+#include "OutlineCommands.h"
+#include "OutlineEdits.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
@@ -155,8 +157,19 @@ void CAlbumoraTreeView::ShowSelectedItem() {
         showPage_(tree_.GetItemText(item), record->caption, record->location);
 }
 
+void CAlbumoraTreeView::SetEdits(OutlineEdits* edits) {
+    commands_ = edits ? std::make_unique<COutlineCommands>(*this, *edits) : nullptr;
+    if (edits)
+        model_->SetRenameHandler(
+            [edits](HTREEITEM item, std::string label) { edits->Rename(item, std::move(label)); });
+    else
+        model_->SetRenameHandler({});
+}
+
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
+        return true;
+    if (commands_ && commands_->OnCmdMsg(id, ui))
         return true;
     return document_ && document_->OnCmdMsg(id, ui);
 }

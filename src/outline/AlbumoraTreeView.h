@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class COutlineCommands;
+class OutlineEdits;
 class QMenu;
 
 class CAlbumoraTreeView : public QTreeView, public CommandTarget {
@@ -42,6 +44,10 @@ public:
     void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
     // The next target of the route after this pane's own commands.
     void SetDocument(CommandTarget* document) { document_ = document; }
+    // The document's edits: with them the pane offers the editing commands (Add, Edit,
+    // Indent, Delete, Cut, Copy, Paste, ...) and renames in place through them.
+    void SetEdits(OutlineEdits* edits);
+    COutlineCommands* Commands() const { return commands_.get(); }
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
@@ -113,4 +119,5 @@ private:
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
+    std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
 };
