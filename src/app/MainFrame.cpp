@@ -9,6 +9,7 @@
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SearchCommands.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -54,6 +55,8 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* r
 
 CMainFrame::~CMainFrame() {
     timer_.stop();
+    if (outline_ && search_)
+        outline_->RemoveCommandTarget(search_.get());
     doc_->SetViews(nullptr);
 }
 
@@ -114,6 +117,9 @@ void CMainFrame::OnCreateClient() {
         picture_->ShowItemPage(title, caption, location);
     });
     outline_->SetDocument(doc_);
+    search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
+                                                doc_->PendingEmail());
+    outline_->AddCommandTarget(search_.get());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     splitter_->AddPane(outline_, outline_);

@@ -158,6 +158,9 @@ void CAlbumoraTreeView::ShowSelectedItem() {
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
         return true;
+    for (CommandTarget* feature : features_)
+        if (feature->OnCmdMsg(id, ui))
+            return true;
     return document_ && document_->OnCmdMsg(id, ui);
 }
 
