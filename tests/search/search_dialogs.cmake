@@ -1,0 +1,4 @@
+albumora_add_test(test_search_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_search_dialog.cpp
+                  LIBS albumora_search albumora_test_support)
+target_compile_definitions(test_search_dialog PRIVATE
+    ALBUMORA_HELP_SOURCE="${CMAKE_SOURCE_DIR}/docs/help")
