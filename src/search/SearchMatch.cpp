@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char32_t kQuote = U'"';
@@ -38,10 +42,13 @@ bool IsLetterChar(char32_t c) {
     return QChar::isLetter(c) || QChar::isMark(c);
 }
 
+// Upper case of a character; an ASCII letter matches only its own two cases, so nothing
+// outside ASCII becomes one (the dotless i stays as it is).
 char32_t Upper(char32_t c) {
     if (c < 0x80)
         return kAsciiUpper[c];
-    return QChar::toUpper(c);
+    const char32_t upper = QChar::toUpper(c);
+    return upper < 0x80 ? c : upper;
 }
 
 bool IsAsciiBytes(std::string_view s) {
@@ -118,8 +125,38 @@ bool IsMultiWordText(std::string_view input) {
     return false;
 }
 
-SearchMatcher::SearchMatcher(const std::vector<std::string>& words, bool anyWord, bool wholeWords,
-                             bool matchCase)
+// A text being matched: its bytes, and on demand whether they are ASCII and its characters
+// as compared (decoded once, whichever word asks first).
+class SearchMatcher::Text {
+public:
+    Text(std::string_view bytes, bool matchCase) : bytes_(bytes), matchCase_(matchCase) {}
+    std::string_view Bytes() const { return bytes_; }
+    bool IsAscii() {
+        if (ascii_ < 0)
+            ascii_ = IsAsciiBytes(bytes_) ? 1 : 0;
+        return ascii_ == 1;
+    }
+    const std::u32string& Chars() {
+        if (!decoded_) {
+            decoded_ = true;
+            chars_ = DecodeCodePoints(bytes_);
+            if (!matchCase_)
+                for (char32_t& c : chars_)
+                    c = Upper(c);
+        }
+        return chars_;
+    }
+
+private:
+    std::string_view bytes_;
+    bool matchCase_;
+    int ascii_ = -1;
+    bool decoded_ = false;
+    std::u32string chars_;
+};
+
+SearchMatcher::SearchMatcher(const std::vector<std::string>& words, bool anyWord,
+                             bool wholeWords, bool matchCase)
     : anyWord_(anyWord), wholeWords_(wholeWords), matchCase_(matchCase) {
     words_.reserve(words.size());
     for (const std::string& text : words) {
@@ -129,44 +166,80 @@ SearchMatcher::SearchMatcher(const std::vector<std::string>& words, bool anyWord
             for (char32_t& c : w.chars)
                 c = Upper(c);
         w.ascii = std::all_of(w.chars.begin(), w.chars.end(), [](char32_t c) { return c < 0x80; });
-        if (w.ascii) {
+        if (w.ascii && !w.chars.empty()) {
             w.bytes.assign(w.chars.begin(), w.chars.end());
-            // Shifts by the text byte under the word's last one (folded like the word).
-            const std::size_t m = w.bytes.size();
-            const auto most = std::uint8_t(std::min<std::size_t>(std::max<std::size_t>(m, 1), 255));
-            w.skip.fill(most);
-            for (std::size_t k = 0; k + 1 < m; ++k)
-                w.skip[static_cast<unsigned char>(w.bytes[k])] =
-                    std::uint8_t(std::min<std::size_t>(m - 1 - k, 255));
+            // Without match case a letter's two cases differ in one bit only.
+            const auto maskOf = [matchCase](char c) {
+                return static_cast<unsigned char>(
+                    !matchCase && IsAsciiLetter(static_cast<unsigned char>(c)) ? 0x20 : 0);
+            };
+            w.firstMask = maskOf(w.bytes.front());
+            w.lastMask = maskOf(w.bytes.back());
         }
         words_.push_back(std::move(w));
     }
 }
 
-long SearchMatcher::FindAscii(std::string_view text, const Word& w) const {
+long SearchMatcher::FindBytes(std::string_view text, const Word& w) const {
     const std::size_t n = text.size(), m = w.bytes.size();
     if (m == 0 || m > n)
         return -1;
     const auto& fold = matchCase_ ? kIdentity : kAsciiUpper;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(w.bytes.data());
-    const unsigned char lastWanted = p[m - 1];
-    for (std::size_t i = 0; i + m <= n;) {
-        const unsigned char last = fold[t[i + m - 1]];
-        if (last == lastWanted) {
-            std::size_t k = 0;
-            while (k + 1 < m && fold[t[i + k]] == p[k])
-                ++k;
-            if (k + 1 >= m) {
-                if (!wholeWords_)
-                    return long(i);
-                const bool startOk = i == 0 || !IsAsciiLetter(t[i - 1]);
-                const bool endOk = i + m == n || !IsAsciiLetter(t[i + m]);
-                if (startOk && endOk)
-                    return long(i);
+    const unsigned char first = p[0] | w.firstMask, last = p[m - 1] | w.lastMask;
+
+    // An occurrence at i: the middle bytes, then the letters around it.
+    auto accept = [&](std::size_t i) -> long {
+        for (std::size_t k = 1; k + 1 < m; ++k)
+            if (fold[t[i + k]] != p[k])
+                return -1;
+        if (!wholeWords_)
+            return long(i);
+        const unsigned before = i == 0 ? 0 : t[i - 1];
+        const unsigned after = i + m == n ? 0 : t[i + m];
+        if (before >= 0x80 || after >= 0x80)
+            return kUndecided; // a character outside ASCII: is it a letter?
+        return IsAsciiLetter(static_cast<unsigned char>(before)) ||
+                       IsAsciiLetter(static_cast<unsigned char>(after))
+                   ? -1
+                   : long(i);
+    };
+
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen starts at a time: the first and the last byte of the word must both fit.
+    if (n >= m - 1 + 16) {
+        const __m128i firstAll = _mm_set1_epi8(char(first)), lastAll = _mm_set1_epi8(char(last));
+        const __m128i firstMask = _mm_set1_epi8(char(w.firstMask));
+        const __m128i lastMask = _mm_set1_epi8(char(w.lastMask));
+        const std::size_t lastBlock = n - (m - 1) - 16; // the start of the last full block
+        for (std::size_t block = 0;;) {
+            const __m128i a = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + block)), firstMask);
+            const __m128i b = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + block + m - 1)), lastMask);
+            unsigned bits = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, firstAll), _mm_cmpeq_epi8(b, lastAll))));
+            bits &= ~0u << (i - block); // starts already looked at (the last block overlaps)
+            for (; bits != 0; bits &= bits - 1) {
+                const long at = accept(block + std::size_t(__builtin_ctz(bits)));
+                if (at != -1)
+                    return at;
             }
+            i = block + 16;
+            if (block == lastBlock)
+                return -1;
+            block = std::min(block + 16, lastBlock);
         }
-        i += w.skip[last];
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if ((t[i] | w.firstMask) != first || (t[i + m - 1] | w.lastMask) != last)
+            continue;
+        const long at = accept(i);
+        if (at != -1)
+            return at;
     }
     return -1;
 }
@@ -189,43 +262,34 @@ long SearchMatcher::FindDecoded(const std::u32string& text, const Word& w) const
     return -1;
 }
 
-int SearchMatcher::Find(std::string_view text, std::size_t word) const {
-    if (word >= words_.size() || text.empty())
+long SearchMatcher::Find(Text& text, const Word& w) const {
+    if (w.ascii) {
+        // An ASCII word's characters are single bytes in either encoding, and no character
+        // outside ASCII equals one of them: the bytes tell, unless whole words must look at
+        // a neighbour outside ASCII.
+        const long at = FindBytes(text.Bytes(), w);
+        if (at != kUndecided)
+            return at;
+    } else if (text.IsAscii()) {
         return -1;
-    const Word& w = words_[word];
-    if (IsAsciiBytes(text))
-        return w.ascii ? int(FindAscii(text, w)) : -1;
-    std::u32string chars = DecodeCodePoints(text);
-    if (!matchCase_)
-        for (char32_t& c : chars)
-            c = Upper(c);
-    const long at = FindDecoded(chars, w);
-    return at < 0 ? -1 : ByteOffsetOf(text, at);
-}
-
-bool SearchMatcher::Matches(std::string_view text) const {
-    if (words_.empty() || text.empty())
-        return false;
-    if (!IsAsciiBytes(text))
-        return MatchesDecoded(text);
-    // An ASCII text holds no character that a word outside ASCII could match.
-    for (const Word& w : words_) {
-        const bool found = w.ascii && FindAscii(text, w) >= 0;
-        if (found && anyWord_)
-            return true;
-        if (!found && !anyWord_)
-            return false;
     }
-    return !anyWord_;
+    const long at = FindDecoded(text.Chars(), w);
+    return at < 0 ? -1 : ByteOffsetOf(text.Bytes(), at);
 }
 
-bool SearchMatcher::MatchesDecoded(std::string_view text) const {
-    std::u32string chars = DecodeCodePoints(text);
-    if (!matchCase_)
-        for (char32_t& c : chars)
-            c = Upper(c);
+int SearchMatcher::Find(std::string_view bytes, std::size_t word) const {
+    if (word >= words_.size() || bytes.empty())
+        return -1;
+    Text text(bytes, matchCase_);
+    return int(Find(text, words_[word]));
+}
+
+bool SearchMatcher::Matches(std::string_view bytes) const {
+    if (words_.empty() || bytes.empty())
+        return false;
+    Text text(bytes, matchCase_);
     for (const Word& w : words_) {
-        const bool found = FindDecoded(chars, w) >= 0;
+        const bool found = Find(text, w) >= 0;
         if (found && anyWord_)
             return true;
         if (!found && !anyWord_)

@@ -6,13 +6,13 @@
 // Texts are the outline's byte strings. White space and quotes are the ASCII ones. The letter
 // test and the upper-casing work on characters, decoded by the one text rule (UTF-8 when
 // valid, else Windows-1252), so an "é" typed in the query finds the byte E9 of an album
-// written on Windows; on ASCII text they are exactly A-Z and a-z.
+// written on Windows. The ASCII rules stay exact: an ASCII letter matches only its own two
+// cases (a dotless i does not become I), and the ASCII letters are A-Z and a-z.
 
 #include "Ids.h"
 #include "ItemList.h"
 #include "OutlineTree.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,15 +70,20 @@ public:
 
 private:
     struct Word {
-        std::u32string chars;                 // as compared: upper-cased without match case
-        bool ascii = true;                    // every character below 0x80
-        std::string bytes;                    // the characters as bytes, when ascii
-        std::array<std::uint8_t, 256> skip{}; // Horspool shifts over (folded) bytes, when ascii
+        std::u32string chars;   // as compared: upper-cased without match case
+        bool ascii = true;      // every character below 0x80: compared on the bytes
+        std::string bytes;      // the characters as bytes, when ascii
+        unsigned char firstMask = 0, lastMask = 0; // 0x20 where the first/last is a letter
     };
-    // Character position in the text (bytes for ASCII text), or -1.
-    long FindAscii(std::string_view text, const Word& w) const;
+    class Text;
+    // Byte position, or -1.
+    long Find(Text& text, const Word& w) const;
+    // On the bytes, for a word of ASCII characters: byte position, -1, or kUndecided when an
+    // occurrence touches a character outside ASCII and whole words must decode it.
+    long FindBytes(std::string_view text, const Word& w) const;
     long FindDecoded(const std::u32string& text, const Word& w) const;
-    bool MatchesDecoded(std::string_view text) const;
+
+    static constexpr long kUndecided = -2;
 
     std::vector<Word> words_;
     bool anyWord_;

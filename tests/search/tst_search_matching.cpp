@@ -2,9 +2,14 @@
 // over the outline: which items a search finds, in which order.
 #include "SearchMatch.h"
 
+#include "Text.h"
+
+#include <QChar>
+#include <QString>
 #include <QTest>
 
 #include <memory>
+#include <random>
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -28,6 +33,50 @@ SearchOptions Options(const std::string& text, bool wholeWords = false, bool mat
     o.wholeWords = wholeWords;
     o.matchCase = matchCase;
     return o;
+}
+
+// The rule as written: characters decoded, upper-cased one by one (an ASCII letter only from
+// its own lower case), compared at every start; letters and the marks written after them.
+char32_t ReferenceUpper(char32_t c) {
+    const char32_t u = QChar::toUpper(c);
+    return c >= 0x80 && u < 0x80 ? c : u;
+}
+
+int ReferenceFind(const std::string& text, const std::string& word, bool whole, bool matchCase) {
+    std::u32string t = DecodeCodePoints(text), w = DecodeCodePoints(word);
+    if (t.empty() || w.empty())
+        return -1;
+    if (!matchCase) {
+        for (char32_t& c : t)
+            c = ReferenceUpper(c);
+        for (char32_t& c : w)
+            c = ReferenceUpper(c);
+    }
+    auto letter = [](char32_t c) { return QChar::isLetter(c) || QChar::isMark(c); };
+    for (std::size_t i = 0; i + w.size() <= t.size(); ++i) {
+        if (t.compare(i, w.size(), w) != 0)
+            continue;
+        if (whole && ((i > 0 && letter(t[i - 1])) ||
+                      (i + w.size() < t.size() && letter(t[i + w.size()]))))
+            continue;
+        // The byte where character i starts.
+        const QString before = QString::fromStdU32String(DecodeCodePoints(text).substr(0, i));
+        return IsUtf8(text) ? int(before.toUtf8().size()) : int(i);
+    }
+    return -1;
+}
+
+std::string ToWindows1252(const std::string& utf8) {
+    std::string out;
+    for (char32_t c : DecodeCodePoints(utf8)) {
+        if (c == 0x153)
+            out += '\x9C'; // oe
+        else if (c < 0x100)
+            out += char(c);
+        else
+            out += '?';
+    }
+    return out;
 }
 
 } // namespace
@@ -157,8 +206,23 @@ private slots:
             << QByteArray("vue\xC2\xA0sur") << QByteArray("sur") << true << false << 5;
         QTest::newRow("a letter outside ASCII in the word, ASCII text")
             << QByteArray("Cafe") << QByteArray("caf\xC3\xA9") << false << false << -1;
-        QTest::newRow("dotless i upper-cases to I")
-            << QByteArray("SKI") << QByteArray("sk\xC4\xB1") << false << false << 0;
+        QTest::newRow("an ASCII letter matches only its own two cases")
+            << QByteArray("SKI") << QByteArray("sk\xC4\xB1") << false << false << -1;
+        QTest::newRow("nor does a text character outside ASCII become one")
+            << QByteArray("Sk\xC4\xB1 trip") << QByteArray("ski") << false << false << -1;
+        QTest::newRow("whole words beside an accented letter, a later occurrence")
+            << QByteArray("\xC3\xA9sea sea") << QByteArray("sea") << true << false << 6;
+        QTest::newRow("whole words beside a sign outside ASCII")
+            << QByteArray("\xE2\x80\x9Csea\xE2\x80\x9D") << QByteArray("SEA") << true << false << 3;
+        QTest::newRow("long text, occurrence in the last bytes")
+            << QByteArray(std::string(70, 'x').c_str()) + "Beach" << QByteArray("beach") << false
+            << false << 70;
+        QTest::newRow("long text, occurrence at a block's edge")
+            << QByteArray(std::string(15, '-').c_str()) + "beach" + QByteArray(40, '-')
+            << QByteArray("BEACH") << true << false << 15;
+        QTest::newRow("long text, only a partial occurrence")
+            << QByteArray(std::string(30, 'b').c_str()) + "beac" << QByteArray("beach") << false
+            << false << -1;
     }
     void findsTheFirstAcceptableOccurrence() {
         QFETCH(QByteArray, text);
@@ -167,6 +231,40 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(int, position);
         QCOMPARE(FindWord(text.toStdString(), word.toStdString(), wholeWords, matchCase), position);
+    }
+
+    // The fast search gives what the plain character-by-character rule gives, on texts of
+    // every length, in both encodings, with letters, accents, digits and punctuation.
+    void sameResultsAsTheCharacterByCharacterRule() {
+        const std::vector<std::string> pieces = {"a", "A", "b", "B", " ", "-", "1", "\xC3\xA9",
+                                                 "\xC3\x89", "\xC5\x93", "\xCC\x81", "ab", "BA"};
+        std::mt19937 random(99);
+        auto pick = [&](int count) {
+            std::string s;
+            for (int i = 0; i < count; ++i)
+                s += pieces[random() % pieces.size()];
+            return s;
+        };
+        int checked = 0;
+        for (int round = 0; round < 20000; ++round) {
+            std::string text = pick(int(random() % 50));
+            if (round % 3 == 0) // written on Windows: the accents as single bytes
+                text = ToWindows1252(text);
+            const std::string word = pick(1 + int(random() % 3));
+            const bool whole = random() % 2, matchCase = random() % 2;
+            const int expected = ReferenceFind(text, word, whole, matchCase);
+            const int actual = FindWord(text, word, whole, matchCase);
+            if (actual != expected)
+                QFAIL(qPrintable(QStringLiteral("text %1, word %2, whole %3, case %4: %5, not %6")
+                                     .arg(QByteArray::fromStdString(text).toHex(' '),
+                                          QByteArray::fromStdString(word).toHex(' '))
+                                     .arg(whole)
+                                     .arg(matchCase)
+                                     .arg(actual)
+                                     .arg(expected)));
+            checked += expected >= 0;
+        }
+        QVERIFY(checked > 2000); // many of them found something
     }
 
     void matchesAllOrAnyWords_data() {
