@@ -45,7 +45,8 @@ inline void GenerateSearchOutline(OutlineTree& tree, int items, unsigned seed = 
         std::string title = text(16);
         std::string caption = text(56);
         if (random() % 50 == 0)
-            caption += (random() % 2) ? " caf\xE9 en \xE9t\xE9" : " caf\xC3\xA9 en \xC3\xA9t\xC3\xA9";
+            caption +=
+                (random() % 2) ? " caf\xE9 en \xE9t\xE9" : " caf\xC3\xA9 en \xC3\xA9t\xC3\xA9";
         if (random() % rareEvery == 0)
             caption += " by the lighthouse";
         const HTREEITEM h = tree.InsertItem(std::move(title), depth > 1 ? path[depth - 1] : 0);

@@ -25,8 +25,7 @@
 namespace {
 
 void Print(const char* what, double ms, double goal) {
-    std::printf("%-62s %8.1f ms  (goal %5.0f ms) %s\n", what, ms, goal,
-                ms <= goal ? "ok" : "OVER");
+    std::printf("%-62s %8.1f ms  (goal %5.0f ms) %s\n", what, ms, goal, ms <= goal ? "ok" : "OVER");
     std::fflush(stdout);
 }
 

@@ -155,8 +155,8 @@ private:
     std::u32string chars_;
 };
 
-SearchMatcher::SearchMatcher(const std::vector<std::string>& words, bool anyWord,
-                             bool wholeWords, bool matchCase)
+SearchMatcher::SearchMatcher(const std::vector<std::string>& words, bool anyWord, bool wholeWords,
+                             bool matchCase)
     : anyWord_(anyWord), wholeWords_(wholeWords), matchCase_(matchCase) {
     words_.reserve(words.size());
     for (const std::string& text : words) {

@@ -70,9 +70,9 @@ public:
 
 private:
     struct Word {
-        std::u32string chars;   // as compared: upper-cased without match case
-        bool ascii = true;      // every character below 0x80: compared on the bytes
-        std::string bytes;      // the characters as bytes, when ascii
+        std::u32string chars; // as compared: upper-cased without match case
+        bool ascii = true;    // every character below 0x80: compared on the bytes
+        std::string bytes;    // the characters as bytes, when ascii
         unsigned char firstMask = 0, lastMask = 0; // 0x20 where the first/last is a letter
     };
     class Text;

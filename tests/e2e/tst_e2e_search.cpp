@@ -2,8 +2,8 @@
 // quoted phrase and Enter, the results that hold it, Go To Item, F11 and F12 through the
 // results, and the phrase waiting in the history at the next F7.
 
-#include "AppFixture.h"
 #include "AlbumoraTreeView.h"
+#include "AppFixture.h"
 #include "Ids.h"
 
 #include <QAbstractButton>
@@ -23,7 +23,8 @@ QString PageTitle(QWebEngineView* view) {
         title = v.toString();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
     return title;
 }
 
@@ -132,9 +133,9 @@ private slots:
             auto* combo = qobject_cast<QComboBox*>(FindControl(search, ids::IDC_SEARCH_TEXT));
             text = combo->currentText();
             firstRow = combo->itemText(0);
-            captions = qobject_cast<QAbstractButton*>(
-                           FindControl(search, ids::IDC_SEARCH_TITLES_CAPTIONS))
-                           ->isChecked();
+            captions =
+                qobject_cast<QAbstractButton*>(FindControl(search, ids::IDC_SEARCH_TITLES_CAPTIONS))
+                    ->isChecked();
             QTest::keyClick(search, Qt::Key_Escape);
         });
         QTest::keyClick(outline, Qt::Key_F7);

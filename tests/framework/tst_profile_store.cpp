@@ -209,8 +209,8 @@ private slots:
         QVERIFY(file.contains("MRUSearchItem1=s:new\\n1062\n"));
         QCOMPARE(file.count("[Search]"), 1);
         // A NUL byte anywhere refuses the whole write.
-        QVERIFY(!s.WriteProfileStrings("Search", {{"MRUSearchItem1", "fine"},
-                                                  {"MRUSearchItem2", std::string("a\0b", 3)}}));
+        QVERIFY(!s.WriteProfileStrings(
+            "Search", {{"MRUSearchItem1", "fine"}, {"MRUSearchItem2", std::string("a\0b", 3)}}));
         QCOMPARE(s.GetProfileString("Search", "MRUSearchItem1"), std::string("new\n1062"));
     }
 

@@ -58,7 +58,8 @@ std::string Stored(int number) {
 }
 
 void Store(int number, const char* value) {
-    QVERIFY(WriteProfileString("Search", ("MRUSearchItem" + std::to_string(number)).c_str(), value));
+    QVERIFY(
+        WriteProfileString("Search", ("MRUSearchItem" + std::to_string(number)).c_str(), value));
 }
 
 QByteArray StoreFile() {
@@ -147,9 +148,10 @@ private slots:
     void multiWordOptionsFollowTheText() {
         QList<QPair<QString, bool>> seen;
         ModalDriver::Answer([&](QWidget* m) {
-            for (const QString& text : {QStringLiteral("Windows 95"), QStringLiteral("\"Windows 95\""),
-                                        QStringLiteral("\"big dog"), QStringLiteral("beach"),
-                                        QStringLiteral("beach sunset")}) {
+            for (const QString& text :
+                 {QStringLiteral("Windows 95"), QStringLiteral("\"Windows 95\""),
+                  QStringLiteral("\"big dog"), QStringLiteral("beach"),
+                  QStringLiteral("beach sunset")}) {
                 Type(m, text);
                 const bool group = Enabled(m, IDC_SEARCH_MULTI_WORD_GROUP);
                 QCOMPARE(Enabled(m, IDC_SEARCH_ALL_WORDS), group);
@@ -266,10 +268,11 @@ private slots:
     void sameTextTwiceLeavesOneRowWithTheLatestOptions() {
         Add(*tree_, "beach");
         QCOMPARE(Search(QStringLiteral("beach")), IDOK);
-        QCOMPARE(Search(QStringLiteral("beach"), [](QWidget* m) {
-                     SetControlChecked(m, IDC_SEARCH_TITLES, true);
-                     SetControlChecked(m, IDC_SEARCH_WHOLE_WORDS, true);
-                 }),
+        QCOMPARE(Search(QStringLiteral("beach"),
+                        [](QWidget* m) {
+                            SetControlChecked(m, IDC_SEARCH_TITLES, true);
+                            SetControlChecked(m, IDC_SEARCH_WHOLE_WORDS, true);
+                        }),
                  IDOK);
         QStringList rows;
         bool titles = false, whole = false;
@@ -348,9 +351,9 @@ private slots:
     }
 
     void oddStoredValues() {
-        Store(1, "\n1062\n1012\n0\n0\n1053");     // six parts, empty text
-        Store(2, "beach\n1062\n1012\n0\n0\n");    // an empty sixth part: ignored
-        Store(3, "dune\nabc\n\n7x\n-2\nzz");      // numbers that do not read
+        Store(1, "\n1062\n1012\n0\n0\n1053");  // six parts, empty text
+        Store(2, "beach\n1062\n1012\n0\n0\n"); // an empty sixth part: ignored
+        Store(3, "dune\nabc\n\n7x\n-2\nzz");   // numbers that do not read
         QStringList rows;
         QString first;
         QList<bool> dune;
@@ -362,8 +365,10 @@ private slots:
             QTest::keyClick(combo, Qt::Key_Down);
             // Numbers that are no choice count as the first choice of their group.
             dune = {combo->currentText() == QLatin1String("dune"),
-                    Checked(m, IDC_SEARCH_ALL_ITEMS), Checked(m, IDC_SEARCH_TITLES_CAPTIONS),
-                    Checked(m, IDC_SEARCH_WHOLE_WORDS), Checked(m, IDC_SEARCH_MATCH_CASE),
+                    Checked(m, IDC_SEARCH_ALL_ITEMS),
+                    Checked(m, IDC_SEARCH_TITLES_CAPTIONS),
+                    Checked(m, IDC_SEARCH_WHOLE_WORDS),
+                    Checked(m, IDC_SEARCH_MATCH_CASE),
                     Checked(m, IDC_SEARCH_ALL_WORDS)};
             PressDialogButton(m, IDCANCEL);
         });
@@ -416,7 +421,8 @@ private slots:
         QFile help(opened.first().toLocalFile());
         QVERIFY(help.open(QIODevice::ReadOnly));
         const QByteArray page = help.readAll();
-        for (const QString& id : {anchor, QStringLiteral("context-130"), QStringLiteral("context-131")})
+        for (const QString& id :
+             {anchor, QStringLiteral("context-130"), QStringLiteral("context-131")})
             QVERIFY2(page.contains(("id=\"" + id + "\"").toUtf8()), qPrintable(id));
     }
 };

@@ -64,18 +64,18 @@ private slots:
                                    << std::optional(Entry("beach", 1062, 1012, 0, 1, 1054));
         QTest::newRow("six parts, empty text") << QByteArray("\n1062\n1012\n0\n0\n1053")
                                                << std::optional(Entry("", 1062, 1012, 0, 0, 1053));
-        QTest::newRow("empty sixth part") << QByteArray("beach\n1062\n1012\n0\n0\n")
-                                          << std::optional<SearchHistoryEntry>();
-        QTest::newRow("five parts") << QByteArray("beach\n1062\n1012\n0\n0")
-                                    << std::optional<SearchHistoryEntry>();
-        QTest::newRow("seven parts") << QByteArray("be\nach\n1062\n1012\n0\n0\n1053")
-                                     << std::optional<SearchHistoryEntry>();
+        QTest::newRow("empty sixth part")
+            << QByteArray("beach\n1062\n1012\n0\n0\n") << std::optional<SearchHistoryEntry>();
+        QTest::newRow("five parts")
+            << QByteArray("beach\n1062\n1012\n0\n0") << std::optional<SearchHistoryEntry>();
+        QTest::newRow("seven parts")
+            << QByteArray("be\nach\n1062\n1012\n0\n0\n1053") << std::optional<SearchHistoryEntry>();
         QTest::newRow("text only") << QByteArray("beach") << std::optional<SearchHistoryEntry>();
-        QTest::newRow("unparsable numbers")
-            << QByteArray("dune\nabc\n\n7x\n -2\n+1054 ")
-            << std::optional(Entry("dune", 0, 0, 7, -2, 1054));
-        QTest::newRow("beyond 32 bits") << QByteArray("dune\n99999999999\n-99999999999\n0\n0\n1053")
-                                        << std::optional(Entry("dune", INT_MAX, INT_MIN, 0, 0, 1053));
+        QTest::newRow("unparsable numbers") << QByteArray("dune\nabc\n\n7x\n -2\n+1054 ")
+                                            << std::optional(Entry("dune", 0, 0, 7, -2, 1054));
+        QTest::newRow("beyond 32 bits")
+            << QByteArray("dune\n99999999999\n-99999999999\n0\n0\n1053")
+            << std::optional(Entry("dune", INT_MAX, INT_MIN, 0, 0, 1053));
         QTest::newRow("leading white space and signs")
             << QByteArray("dune\n\t 1063\n-0\n--1\n\v+3\n1054")
             << std::optional(Entry("dune", 1063, 0, 0, 3, 1054));
@@ -106,13 +106,16 @@ private slots:
             rows.push_back({text, Entry(text.c_str(), 1062, 1012, 0, 0, 1053)});
         }
         rows[1] = {"", Entry("", 1062, 1012, 0, 0, 1053)}; // an empty text
-        rows[2].entry.reset();                            // a row without an entry
+        rows[2].entry.reset();                             // a row without an entry
         QVERIFY(WriteSearchHistory(rows));
 
-        QCOMPARE(GetProfileString("Search", "MRUSearchItem1"), std::string("q1\n1062\n1012\n0\n0\n1053"));
-        QCOMPARE(GetProfileString("Search", "MRUSearchItem2"), std::string("kept\n1062\n1012\n0\n0\n1053"));
+        QCOMPARE(GetProfileString("Search", "MRUSearchItem1"),
+                 std::string("q1\n1062\n1012\n0\n0\n1053"));
+        QCOMPARE(GetProfileString("Search", "MRUSearchItem2"),
+                 std::string("kept\n1062\n1012\n0\n0\n1053"));
         QCOMPARE(GetProfileString("Search", "MRUSearchItem3", "absent"), std::string("absent"));
-        QCOMPARE(GetProfileString("Search", "MRUSearchItem20"), std::string("q20\n1062\n1012\n0\n0\n1053"));
+        QCOMPARE(GetProfileString("Search", "MRUSearchItem20"),
+                 std::string("q20\n1062\n1012\n0\n0\n1053"));
         const QByteArray file = StoreFile();
         QVERIFY(!file.contains("MRUSearchItem21"));
         QVERIFY(!file.contains("MRUSearchItem23"));

@@ -56,8 +56,8 @@ int ReferenceFind(const std::string& text, const std::string& word, bool whole, 
     for (std::size_t i = 0; i + w.size() <= t.size(); ++i) {
         if (t.compare(i, w.size(), w) != 0)
             continue;
-        if (whole && ((i > 0 && letter(t[i - 1])) ||
-                      (i + w.size() < t.size() && letter(t[i + w.size()]))))
+        if (whole &&
+            ((i > 0 && letter(t[i - 1])) || (i + w.size() < t.size() && letter(t[i + w.size()]))))
             continue;
         // The byte where character i starts.
         const QString before = QString::fromStdU32String(DecodeCodePoints(text).substr(0, i));
@@ -91,11 +91,12 @@ private slots:
             << QByteArray("big  \"old dog\" ") << Words({"big", "old dog"});
         QTest::newRow("phrase keeps its inner run of spaces")
             << QByteArray("\"old   dog\"") << Words({"old   dog"});
-        QTest::newRow("quoted phrase alone") << QByteArray("\"Windows 95\"") << Words({"Windows 95"});
+        QTest::newRow("quoted phrase alone")
+            << QByteArray("\"Windows 95\"") << Words({"Windows 95"});
         QTest::newRow("quote inside a word toggles without splitting")
             << QByteArray("ab\"c d\"e") << Words({"abc de"});
-        QTest::newRow("unclosed quote keeps the rest") << QByteArray("\"big dog")
-                                                       << Words({"big dog"});
+        QTest::newRow("unclosed quote keeps the rest")
+            << QByteArray("\"big dog") << Words({"big dog"});
         QTest::newRow("unclosed quote after a word")
             << QByteArray("sea \"big  dog ") << Words({"sea", "big  dog"});
         QTest::newRow("two quotes only") << QByteArray("\"\"") << Words({});
@@ -138,14 +139,14 @@ private slots:
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<int>("position");
         // A phrase with whole words against the four titles.
-        QTest::newRow("phrase inside a title") << QByteArray("My Windows 95 setup")
-                                               << QByteArray("Windows 95") << true << false << 3;
+        QTest::newRow("phrase inside a title")
+            << QByteArray("My Windows 95 setup") << QByteArray("Windows 95") << true << false << 3;
         QTest::newRow("a digit after is not a letter")
             << QByteArray("Windows 955") << QByteArray("Windows 95") << true << false << 0;
-        QTest::newRow("a letter after") << QByteArray("Windows 95b") << QByteArray("Windows 95")
-                                        << true << false << -1;
-        QTest::newRow("a letter before") << QByteArray("XWindows 95") << QByteArray("Windows 95")
-                                         << true << false << -1;
+        QTest::newRow("a letter after")
+            << QByteArray("Windows 95b") << QByteArray("Windows 95") << true << false << -1;
+        QTest::newRow("a letter before")
+            << QByteArray("XWindows 95") << QByteArray("Windows 95") << true << false << -1;
         QTest::newRow("upper case without match case")
             << QByteArray("BEACH") << QByteArray("beach") << false << false << 0;
         QTest::newRow("capital without match case")
@@ -154,16 +155,16 @@ private slots:
             << QByteArray("BEACH") << QByteArray("beach") << false << true << -1;
         QTest::newRow("capital with match case")
             << QByteArray("Beach") << QByteArray("beach") << false << true << -1;
-        QTest::newRow("Win in Win95") << QByteArray("Win95") << QByteArray("Win") << true << false
-                                      << 0;
-        QTest::newRow("95 in Windows95") << QByteArray("Windows95") << QByteArray("95") << true
-                                         << false << -1;
-        QTest::newRow("apostrophe ends a word") << QByteArray("cat's") << QByteArray("cat")
-                                                << true << false << 0;
+        QTest::newRow("Win in Win95")
+            << QByteArray("Win95") << QByteArray("Win") << true << false << 0;
+        QTest::newRow("95 in Windows95")
+            << QByteArray("Windows95") << QByteArray("95") << true << false << -1;
+        QTest::newRow("apostrophe ends a word")
+            << QByteArray("cat's") << QByteArray("cat") << true << false << 0;
         QTest::newRow("brackets") << QByteArray("(cat)") << QByteArray("cat") << true << false << 1;
         QTest::newRow("plural") << QByteArray("cats") << QByteArray("cat") << true << false << -1;
-        QTest::newRow("inside a word") << QByteArray("concatenate") << QByteArray("cat") << true
-                                       << false << -1;
+        QTest::newRow("inside a word")
+            << QByteArray("concatenate") << QByteArray("cat") << true << false << -1;
         QTest::newRow("inside a word, parts allowed")
             << QByteArray("concatenate") << QByteArray("cat") << false << false << 3;
         QTest::newRow("the later whole occurrence")
@@ -190,8 +191,8 @@ private slots:
         QTest::newRow("typed é finds Windows-1252 E9 with match case")
             << QByteArray("Le caf\xE9") << QByteArray("caf\xC3\xA9") << false << true << 3;
         QTest::newRow("UTF-8 text, position in bytes")
-            << QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65") << QByteArray("BR\xC3\x9BL\xC3\x89\x45")
-            << true << false << 7;
+            << QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65")
+            << QByteArray("BR\xC3\x9BL\xC3\x89\x45") << true << false << 7;
         QTest::newRow("an accented letter touches the word (UTF-8)")
             << QByteArray("r\xC3\xA9sum\xC3\xA9") << QByteArray("sum") << true << false << -1;
         QTest::newRow("an accented letter touches the word (Windows-1252)")
@@ -236,8 +237,9 @@ private slots:
     // The fast search gives what the plain character-by-character rule gives, on texts of
     // every length, in both encodings, with letters, accents, digits and punctuation.
     void sameResultsAsTheCharacterByCharacterRule() {
-        const std::vector<std::string> pieces = {"a", "A", "b", "B", " ", "-", "1", "\xC3\xA9",
-                                                 "\xC3\x89", "\xC5\x93", "\xCC\x81", "ab", "BA"};
+        const std::vector<std::string> pieces = {
+            "a",        "A",        "b",        "B",        " ",  "-", "1",
+            "\xC3\xA9", "\xC3\x89", "\xC5\x93", "\xCC\x81", "ab", "BA"};
         std::mt19937 random(99);
         auto pick = [&](int count) {
             std::string s;
@@ -272,15 +274,16 @@ private slots:
         QTest::addColumn<std::vector<std::string>>("words");
         QTest::addColumn<bool>("anyWord");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("all found") << QByteArray("Sunset over the beach")
-                                   << Words({"beach", "sunset"}) << false << true;
-        QTest::newRow("one missing, all words") << QByteArray("Beach") << Words({"beach", "sunset"})
-                                                << false << false;
-        QTest::newRow("one missing, any word") << QByteArray("Beach") << Words({"beach", "sunset"})
-                                               << true << true;
-        QTest::newRow("none, any word") << QByteArray("Harbour") << Words({"beach", "sunset"})
-                                        << true << false;
-        QTest::newRow("a word twice") << QByteArray("sea") << Words({"sea", "sea"}) << false << true;
+        QTest::newRow("all found")
+            << QByteArray("Sunset over the beach") << Words({"beach", "sunset"}) << false << true;
+        QTest::newRow("one missing, all words")
+            << QByteArray("Beach") << Words({"beach", "sunset"}) << false << false;
+        QTest::newRow("one missing, any word")
+            << QByteArray("Beach") << Words({"beach", "sunset"}) << true << true;
+        QTest::newRow("none, any word")
+            << QByteArray("Harbour") << Words({"beach", "sunset"}) << true << false;
+        QTest::newRow("a word twice")
+            << QByteArray("sea") << Words({"sea", "sea"}) << false << true;
         QTest::newRow("no words never match") << QByteArray("sea") << Words({}) << true << false;
         QTest::newRow("empty text") << QByteArray("") << Words({"sea"}) << true << false;
         QTest::newRow("all words in decoded text")

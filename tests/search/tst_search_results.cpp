@@ -272,7 +272,8 @@ private slots:
         QVERIFY(Available(ID_SEARCH_NEXT));
         tree_->DeleteAllItems(); // what opening or starting another album does
         QVERIFY(results_->empty());
-        for (int id : {ID_SEARCH_SEARCH, ID_SEARCH_VIEWPREVIOUS, ID_SEARCH_NEXT, ID_SEARCH_PREVIOUS})
+        for (int id :
+             {ID_SEARCH_SEARCH, ID_SEARCH_VIEWPREVIOUS, ID_SEARCH_NEXT, ID_SEARCH_PREVIOUS})
             QVERIFY2(!Available(id), qPrintable(QString::number(id)));
         QVERIFY(!commands_->RunCommand(ID_SEARCH_VIEWPREVIOUS));
         Add("A new album's first item");
@@ -294,7 +295,8 @@ private slots:
             QListView* list = List(m);
             longMaximum = list->horizontalScrollBar()->maximum();
             room = list->viewport()->width();
-            measured = list->fontMetrics().horizontalAdvance(QString::fromStdString(longTitle) + "X");
+            measured =
+                list->fontMetrics().horizontalAdvance(QString::fromStdString(longTitle) + "X");
             PressDialogButton(m, IDOK);
         });
         CSearchResultsDialog dialog(true, *tree_, *results_, *pending_);
@@ -311,7 +313,7 @@ private slots:
 
     void widestRowOfTextsOutsideAscii() {
         QFont font = QApplication::font();
-        const HTREEITEM windows = Add("\xC9t\xE9 \xE0 la mer");     // Windows-1252
+        const HTREEITEM windows = Add("\xC9t\xE9 \xE0 la mer");          // Windows-1252
         const HTREEITEM utf8 = Add("\xC3\x89t\xC3\xA9 \xC3\xA0 la mer"); // the same, UTF-8
         const QFontMetrics fm(font);
         const int exact = fm.horizontalAdvance(QStringLiteral("Été à la mer") + "X");
