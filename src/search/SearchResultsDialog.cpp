@@ -228,10 +228,10 @@ void CSearchResultsDialog::OnEmail() {
         return;
     ItemList chosen;
     const int result = hooks_.runEmailDialog(pictures, pending_.Items(), chosen);
-    if (result != IDOK && result != kSendEmailResult)
+    if (result != IDOK && result != IDC_EMAIL_SEND)
         return;
     pending_.Replace(std::move(chosen));
-    if (result == kSendEmailResult && hooks_.sendPendingPictures)
+    if (result == IDC_EMAIL_SEND && hooks_.sendPendingPictures)
         hooks_.sendPendingPictures();
 }
 

@@ -20,15 +20,13 @@ struct SearchResultsHooks {
     // Shows the pictures as a slide show, from the start item (none: the first picture).
     std::function<void(const ItemList& pictures, HTREEITEM start)> showSlides;
     // Runs the e-mail dialog with the new pictures and the pending list; returns its result
-    // (IDOK, IDCANCEL or the Send E-Mail button's 1032) and, unless cancelled, the list it
-    // ended with in `chosen`.
+    // (IDOK, IDCANCEL or ids::IDC_EMAIL_SEND, the Send E-Mail button) and, unless cancelled, the
+    // list it ended with in `chosen`.
     std::function<int(const ItemList& newItems, const ItemList& pending, ItemList& chosen)>
         runEmailDialog;
     // Sends the pending pictures to the mail client.
     std::function<void()> sendPendingPictures;
 };
-
-constexpr int kSendEmailResult = 1032;
 
 // The rows: item handles, shown by title read from the outline when drawn. Every row has the
 // same size, so a million rows need no measuring one by one.

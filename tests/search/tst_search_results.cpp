@@ -363,7 +363,7 @@ private slots:
         ItemList slides, offered, pendingSeen;
         HTREEITEM start = 0;
         int sends = 0;
-        std::vector<int> answers = {IDOK, IDCANCEL, kSendEmailResult};
+        std::vector<int> answers = {IDOK, IDCANCEL, IDC_EMAIL_SEND};
         std::vector<ItemList> chosen = {{c_}, {a_}, {a_, c_}};
         std::size_t run = 0;
         SearchResultsHooks hooks;
