@@ -10,6 +10,7 @@
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
 #include "SessionDialog.h"
+#include "SearchCommands.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -55,6 +56,8 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* r
 
 CMainFrame::~CMainFrame() {
     timer_.stop();
+    if (outline_ && search_)
+        outline_->RemoveCommandTarget(search_.get());
     doc_->SetViews(nullptr);
 }
 
@@ -118,6 +121,9 @@ void CMainFrame::OnCreateClient() {
     });
     outline_->SetDocument(doc_);
     outline_->SetEdits(&doc_->Edits());
+    search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
+                                                doc_->PendingEmail());
+    outline_->AddCommandTarget(search_.get());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     splitter_->AddPane(outline_, outline_);

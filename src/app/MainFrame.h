@@ -7,11 +7,13 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 class CAlbumoraDoc;
 class CAlbumoraHtmlView;
 class CAlbumoraTreeView;
 class CPaneSplitter;
+class CSearchCommands;
 class CommandRouter;
 class QToolBar;
 class RecentFileList;
@@ -51,6 +53,8 @@ public:
     QToolBar* ToolBar() const { return toolbar_; }
     StatusBar* Status() const { return status_; }
     CommandRouter* Router() const { return router_; }
+    // The outline pane's search commands.
+    CSearchCommands* Search() const { return search_.get(); }
     int AutoSaveInterval() const { return timer_.interval(); }
     // One tick of the automatic-save timer.
     void OnTimer();
@@ -80,6 +84,7 @@ private:
     CPaneSplitter* splitter_ = nullptr;
     CAlbumoraTreeView* outline_ = nullptr;
     CAlbumoraHtmlView* picture_ = nullptr;
+    std::unique_ptr<CSearchCommands> search_;
     QTimer timer_;
     bool laidOut_ = false;
 };

@@ -292,6 +292,29 @@ QWidget* Dialog::Control(int id) const {
     return controls_.value(id, nullptr);
 }
 
+QWidget* Dialog::ReplaceControl(int id, QWidget* replacement) {
+    QWidget* old = Control(id);
+    if (!old || !replacement || replacement == old)
+        return old;
+    replacement->setParent(this);
+    replacement->setFont(old->font());
+    replacement->setGeometry(old->geometry());
+    replacement->setProperty(kControlIdProp, id);
+    replacement->setObjectName(old->objectName());
+    replacement->setEnabled(old->isEnabled());
+    replacement->setVisible(!old->isHidden());
+    // The same place among the children (the first control takes the focus) and in the
+    // tab order.
+    replacement->stackUnder(old);
+    QWidget::setTabOrder(old, replacement);
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->buddy() == old)
+            l->setBuddy(replacement);
+    controls_.insert(id, replacement);
+    delete old;
+    return replacement;
+}
+
 int Dialog::DoModal() {
     if (!parentWidget()) {
         if (QWidget* owner = AfxGetMainWnd(); owner && owner != this)

@@ -59,6 +59,11 @@ public:
     static QFont TemplateFont(const char* name, int pointSize);
 
 protected:
+    // Puts a widget of the dialog's own class (a combo box or list that does more) in the place
+    // of a template control: the same id, place, size, tab order, label and state. The
+    // template's widget is deleted. Returns the replacement, now a child of the dialog.
+    QWidget* ReplaceControl(int id, QWidget* replacement);
+
     // Called once before the dialog first shows. The default exchanges values into the
     // controls. Returns true to leave the focus to the first control.
     virtual bool OnInitDialog();

@@ -1202,6 +1202,44 @@ bool ProfileStore::WriteProfileSection(const char* section,
     return ok;
 }
 
+bool ProfileStore::WriteProfileStrings(
+    const char* section, const std::vector<std::pair<std::string, std::string>>& values) {
+    if (!section)
+        return false;
+    for (const auto& [name, text] : values)
+        if (text.find('\0') != std::string::npos)
+            return false;
+    int trouble = kNoTrouble, error = 0;
+    bool ok = modify(path_, trouble, error, [&](Contents& c) {
+        Section* s = findSection(c, section);
+        if (!s) {
+            if (values.empty())
+                return false;
+            c.sections.push_back(Section{section, {}});
+            s = &c.sections.back();
+        }
+        bool changed = false;
+        for (const auto& [name, text] : values) {
+            if (Value* old = findValue(*s, name)) {
+                if (!old->isInt && old->text == text)
+                    continue;
+                old->isInt = false;
+                old->number = 0;
+                old->text = text;
+            } else {
+                Value v;
+                v.name = name;
+                v.text = text;
+                s->values.push_back(std::move(v));
+            }
+            changed = true;
+        }
+        return changed;
+    });
+    Say(trouble, error);
+    return ok;
+}
+
 std::int32_t GetProfileInt(const char* section, const char* name, std::int32_t def) {
     ProfileStore* s = ProfileStore::Current();
     return s ? s->GetProfileInt(section, name, def) : def;
@@ -1225,4 +1263,10 @@ bool WriteProfileString(const char* section, const char* name, const char* text)
 bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries) {
     ProfileStore* s = ProfileStore::Current();
     return s && s->WriteProfileSection(section, entries);
+}
+
+bool WriteProfileStrings(const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+    ProfileStore* s = ProfileStore::Current();
+    return s && s->WriteProfileStrings(section, values);
 }

@@ -60,6 +60,10 @@ public:
     // Replaces the whole section by these values in one write (one lock, one replace); no
     // values delete it. A text holding a NUL byte cannot be stored: false, nothing written.
     bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries);
+    // Sets several text values of a section in one write, leaving its other values as they
+    // are. A text holding a NUL byte cannot be stored: false, nothing written.
+    bool WriteProfileStrings(const char* section,
+                             const std::vector<std::pair<std::string, std::string>>& values);
 
     // Every text value of a section, in file order, with the names as stored.
     std::vector<std::pair<std::string, std::string>>
@@ -79,3 +83,6 @@ bool WriteProfileInt(const char* section, const char* name, std::int32_t value);
 bool WriteProfileString(const char* section, const char* name, const char* text);
 // The current store's whole section in one write.
 bool WriteProfileSection(const char* section, const std::vector<ProfileEntry>& entries);
+// Several text values of the current store's section in one write.
+bool WriteProfileStrings(const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& values);

@@ -171,6 +171,9 @@ bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
         return true;
     if (commands_ && commands_->OnCmdMsg(id, ui))
         return true;
+    for (CommandTarget* feature : features_)
+        if (feature->OnCmdMsg(id, ui))
+            return true;
     return document_ && document_->OnCmdMsg(id, ui);
 }
 

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class COutlineCommands;
 class OutlineEdits;
@@ -48,6 +49,11 @@ public:
     // Indent, Delete, Cut, Copy, Paste, ...) and renames in place through them.
     void SetEdits(OutlineEdits* edits);
     COutlineCommands* Commands() const { return commands_.get(); }
+
+    // A feature's commands (search, ...) routed through the pane after its own, before the
+    // document's; not owned.
+    void AddCommandTarget(CommandTarget* target) { features_.push_back(target); }
+    void RemoveCommandTarget(CommandTarget* target) { std::erase(features_, target); }
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
@@ -115,6 +121,7 @@ private:
     std::function<void()> modified_;
     QMenu* contextMenu_ = nullptr;
     CommandTarget* document_ = nullptr;
+    std::vector<CommandTarget*> features_;
     int changing_ = 0; // inside a model change: the view's own moves are not the user's
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -56,6 +57,8 @@ public:
     QList<int> buttons;
     int helps = 0;
     bool mapped = false;
+
+    QWidget* ReplaceName(QWidget* w) { return ReplaceControl(1000, w); }
 
     void MapBrowse() {
         mapped = true;
@@ -147,6 +150,36 @@ private slots:
         auto* combo = dialog.ControlAs<QComboBox>(1007);
         QCOMPARE(combo->itemText(0), QStringLiteral("Beach"));
         QCOMPARE(combo->itemText(2), QStringLiteral("sunset"));
+    }
+
+    void aControlOfTheDialogsOwnClassTakesTheTemplatesPlace() {
+        NameDialog dialog;
+        QWidget* old = dialog.Control(1000);
+        const QRect place = old->geometry();
+        QWidget* after = old->nextInFocusChain();
+        QPointer<QWidget> gone(old);
+        auto* own = new QLineEdit;
+        own->setObjectName(QStringLiteral("mine"));
+        QCOMPARE(dialog.ReplaceName(own), own);
+        QVERIFY(!gone); // the template's widget is deleted
+        QCOMPARE(dialog.Control(1000), own);
+        QCOMPARE(FindControl(&dialog, 1000), own);
+        QCOMPARE(own->parentWidget(), &dialog);
+        QCOMPARE(own->geometry(), place);
+        QCOMPARE(own->objectName(), QStringLiteral("ctl1000"));
+        QCOMPARE(own->property("controlId").toInt(), 1000);
+        QCOMPARE(own->nextInFocusChain(), after);
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("&Name:"))
+                QCOMPARE(l->buddy(), own);
+        // It is still the first control, so it takes the focus when the dialog opens.
+        bool focused = false;
+        ModalDriver::Answer([&](QWidget* modal) {
+            focused = FindControl(modal, 1000)->hasFocus();
+            PressDialogButton(modal, ids::IDCANCEL);
+        });
+        dialog.DoModal();
+        QVERIFY(focused);
     }
 
     void radioButtonsFormGroupsByTheGroupStyle() {

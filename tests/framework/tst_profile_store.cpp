@@ -190,6 +190,30 @@ private slots:
         QCOMPARE(s.GetProfileString("Settings", "HTMLText", "none"), std::string("none"));
     }
 
+    void severalTextsInOneWriteKeepTheOtherValues() {
+        ProfileStore s = store();
+        QVERIFY(s.WriteProfileString("Search", "MRUSearchItem1", "old"));
+        QVERIFY(s.WriteProfileInt("Search", "Count", 4));
+        QVERIFY(s.WriteProfileString("Search", "MRUSearchItem3", "kept"));
+        QVERIFY(s.WriteProfileString("Settings", "HTMLText", "other section"));
+        QVERIFY(s.WriteProfileStrings("search", {{"mrusearchitem1", "new\n1062"},
+                                                 {"MRUSearchItem2", "added"},
+                                                 {"Count", "now a text"}}));
+        QCOMPARE(s.GetProfileString("Search", "MRUSearchItem1"), std::string("new\n1062"));
+        QCOMPARE(s.GetProfileString("Search", "MRUSearchItem2"), std::string("added"));
+        QCOMPARE(s.GetProfileString("Search", "MRUSearchItem3"), std::string("kept"));
+        QCOMPARE(s.GetProfileString("Search", "Count"), std::string("now a text"));
+        QCOMPARE(s.GetProfileString("Settings", "HTMLText"), std::string("other section"));
+        // The first spelling of a name stays; one section.
+        const QByteArray file = readAll(path_);
+        QVERIFY(file.contains("MRUSearchItem1=s:new\\n1062\n"));
+        QCOMPARE(file.count("[Search]"), 1);
+        // A NUL byte anywhere refuses the whole write.
+        QVERIFY(!s.WriteProfileStrings(
+            "Search", {{"MRUSearchItem1", "fine"}, {"MRUSearchItem2", std::string("a\0b", 3)}}));
+        QCOMPARE(s.GetProfileString("Search", "MRUSearchItem1"), std::string("new\n1062"));
+    }
+
     void namesIgnoreCaseAndKeepTheirFirstSpelling() {
         ProfileStore s = store();
         QVERIFY(s.WriteProfileInt("Settings", "AutoSave", 1));

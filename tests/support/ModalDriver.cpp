@@ -100,6 +100,11 @@ void ModalDriver::Poll() {
         return;
     if (modal == current_)
         return; // already handed out; its answer is still running or it is closing
+    // A modal whose answer opened another one (a refused OK's message) is in front again
+    // once that one closes; it takes its next answer only when its own has finished.
+    answering_.removeAll(nullptr);
+    if (answering_.contains(modal))
+        return;
     current_ = modal;
     ModalRecord record = Describe(modal);
     if (answers_.empty()) {
@@ -121,7 +126,9 @@ void ModalDriver::Poll() {
     QTimer::singleShot(0, this, [this, guard, answer = std::move(answer)] {
         if (!guard)
             return;
+        answering_.append(guard);
         answer(guard);
+        answering_.removeOne(guard);
         // A window that is still open after its answer (a refused OK) takes the next one.
         if (guard && guard == current_ && guard->isVisible())
             current_ = nullptr;

@@ -50,6 +50,7 @@ private:
     QList<ModalRecord> log_;
     QPointer<QWidget> current_; // the modal last handed out, until it hides
     int depth_ = 0;
+    QList<QPointer<QWidget>> answering_; // modals whose answer is still running
 };
 
 // Presses a message box button by result id (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7, help 9);
