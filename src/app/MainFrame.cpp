@@ -9,6 +9,7 @@
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SettingsSheet.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -47,6 +48,7 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* r
     OnCommand(ids::ID_NEXT_PANE, [this] { splitter_->ActivateNextPane(false); });
     OnCommand(ids::ID_PREV_PANE, [this] { splitter_->ActivateNextPane(true); });
     OnCommand(ids::ID_WINDOW_SPLIT, [this] { splitter_->StartTracking(); });
+    OnCommand(ids::ID_OPTIONS_SETTINGS, [this] { OnSettings(); });
 
     timer_.setObjectName(QStringLiteral("autoSaveTimer"));
     connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
@@ -114,6 +116,7 @@ void CMainFrame::OnCreateClient() {
         picture_->ShowItemPage(title, caption, location);
     });
     outline_->SetDocument(doc_);
+    outline_->SetPictureFileEdits(&doc_->PictureFileEdits());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     splitter_->AddPane(outline_, outline_);
@@ -193,6 +196,17 @@ void CMainFrame::OnSwitch() {
         picture_->setFocus(Qt::OtherFocusReason);
     else
         outline_->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnSettings() {
+    SettingsSheetHooks hooks;
+    hooks.showBar = [this](int which) { ShowBar(which); };
+    hooks.showSelectedItem = [this] {
+        if (outline_)
+            outline_->ShowSelectedItem();
+    };
+    CSettingsSheet sheet(std::move(hooks), this);
+    sheet.DoModal();
 }
 
 void CMainFrame::OnAbout() {

@@ -5,6 +5,7 @@
 #include "Document.h"
 #include "DocumentViews.h"
 #include "ItemList.h"
+#include "LocationEdit.h"
 #include "OutlineTree.h"
 
 class CAlbumoraDoc : public Document {
@@ -18,6 +19,8 @@ public:
     // long as the document, across New and Open; deleted items leave them.
     TrackedItemList& SearchResults() { return searchResults_; }
     TrackedItemList& PendingEmail() { return pendingEmail_; }
+    // The picture file commands' changes to an item's location (Rename, Delete Picture File).
+    LocationEdits& PictureFileEdits() { return pictureFileEdits_; }
 
     // The windows that show the document, or null; not owned.
     void SetViews(DocumentViews* views) { views_ = views; }
@@ -50,6 +53,7 @@ private:
     OutlineTree tree_;
     TrackedItemList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
+    LocationEdits pictureFileEdits_{tree_, [this] { SetModifiedFlag(true); }};
     DocumentViews* views_ = nullptr;
     bool serialising_ = false;
     bool saving_ = false;

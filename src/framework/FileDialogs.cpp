@@ -184,3 +184,24 @@ QString DefaultChooserFolder() {
         return pictures;
     return QDir::homePath();
 }
+
+FileChoice ChooseProgramFile(QWidget* parent, const QString& caption, const QString& typeName,
+                             const QString& startFolder) {
+    QFileDialog dialog(parent ? parent : AfxGetModalOwner(),
+                       caption.isEmpty() ? QStringLiteral("Open") : caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Executable files and the folders to reach them; a name pattern would hide programs.
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+    dialog.setNameFilter(typeName.isEmpty() ? QStringLiteral("Programs (*)")
+                                            : typeName + QStringLiteral(" (*)"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setDirectory(QFileInfo(startFolder).isDir() ? startFolder : DefaultChooserFolder());
+    FileChoice choice;
+    if (dialog.exec() != QDialog::Accepted)
+        return choice;
+    choice.paths = dialog.selectedFiles();
+    choice.ok = !choice.paths.isEmpty();
+    return choice;
+}

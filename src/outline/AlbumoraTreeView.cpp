@@ -1,5 +1,6 @@
 #include "AlbumoraTreeView.h"
 
+#include "PictureFileCommands.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
@@ -155,8 +156,14 @@ void CAlbumoraTreeView::ShowSelectedItem() {
         showPage_(tree_.GetItemText(item), record->caption, record->location);
 }
 
+void CAlbumoraTreeView::SetPictureFileEdits(LocationEdits* edits) {
+    pictureFiles_ = edits ? std::make_unique<CPictureFileCommands>(*this, *edits) : nullptr;
+}
+
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
+        return true;
+    if (pictureFiles_ && pictureFiles_->OnCmdMsg(id, ui))
         return true;
     return document_ && document_->OnCmdMsg(id, ui);
 }

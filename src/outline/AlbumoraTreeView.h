@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class CPictureFileCommands;
+class LocationEdits;
 class QMenu;
 
 class CAlbumoraTreeView : public QTreeView, public CommandTarget {
@@ -42,6 +44,9 @@ public:
     void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
     // The next target of the route after this pane's own commands.
     void SetDocument(CommandTarget* document) { document_ = document; }
+    // The document's location edits: with them the pane offers the picture file commands
+    // (Specify Picture Editing Program, Edit, Copy, Delete and Rename Picture File).
+    void SetPictureFileEdits(LocationEdits* edits);
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
@@ -113,4 +118,5 @@ private:
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
+    std::unique_ptr<CPictureFileCommands> pictureFiles_;
 };

@@ -76,6 +76,10 @@ constexpr int HELP_CONTEXT_130 = 130;
 constexpr int HELP_CONTEXT_131 = 131;
 constexpr int HELP_CONTEXT_134 = 134;
 constexpr int HELP_CONTEXT_136 = 136;
+// Help contexts of commands and dialog templates: the id above its own base, so they never
+// meet the message boxes' contexts. The help file names each as its "context-N" anchor.
+constexpr int HelpContextOfCommand(int commandId) { return 0x10000 + commandId; }
+constexpr int HelpContextOfDialog(int templateId) { return 0x20000 + templateId; }
 
 // Status bar indicators.
 constexpr int ID_INDICATOR_CAPS = 59137;
