@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 
 namespace {
@@ -15,7 +17,6 @@ QString& LastChooserFolder() {
     static QString folder;
     return folder;
 }
-
 
 // Save chooser that refuses a name in a folder that does not exist.
 class SaveChooser : public QFileDialog {
@@ -69,7 +70,6 @@ void Prepare(QFileDialog& dialog, const QString& initialPath, const QString& fil
     }
 }
 
-
 FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     FileChoice choice;
     if (dialog.exec() != QDialog::Accepted)
@@ -91,6 +91,21 @@ FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     }
     return choice;
 }
+
+// The program chooser's listing: folders, and files that may be run.
+class ExecutablesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+};
 
 } // namespace
 
@@ -193,7 +208,7 @@ FileChoice ChooseProgramFile(QWidget* parent, const QString& caption, const QStr
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Executable files and the folders to reach them; a name pattern would hide programs.
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+    dialog.setProxyModel(new ExecutablesOnly(&dialog));
     dialog.setNameFilter(typeName.isEmpty() ? QStringLiteral("Programs (*)")
                                             : typeName + QStringLiteral(" (*)"));
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
