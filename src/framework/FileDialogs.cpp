@@ -18,6 +18,7 @@ QString& LastChooserFolder() {
     return folder;
 }
 
+
 // Save chooser that refuses a name in a folder that does not exist.
 class SaveChooser : public QFileDialog {
 public:
@@ -69,6 +70,7 @@ void Prepare(QFileDialog& dialog, const QString& initialPath, const QString& fil
         dialog.selectFile(info.fileName());
     }
 }
+
 
 FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     FileChoice choice;
