@@ -1,12 +1,17 @@
-// Reading, writing and scanning a 1,000,000-item outline, and what a read outline costs in
-// memory beyond its texts.
+// Reading, writing and scanning a 1,000,000-item outline in a warm process, and what a read
+// outline holds in memory. What the user meets (a fresh process, the real program) is measured
+// by bench_album and app_open_save.sh.
 #include "Archive.h"
 #include "GenerateOutline.h"
+#include "LargeBlock.h"
 #include "OutlineFile.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -25,62 +30,57 @@ const std::string& FileBytes() {
     return bytes;
 }
 
-std::size_t HeapInUse() {
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-// Heap bytes of one text: the malloc block behind it, if it is not kept inside the string.
-std::size_t TextHeap(const std::string& s) {
-    if (s.capacity() <= 15)
-        return 0;
-    return malloc_usable_size(const_cast<char*>(s.data())) + sizeof(std::size_t);
-}
-
-std::size_t TextsHeap(const OutlineTree& tree) {
-    std::size_t total = 0;
-    HTREEITEM h = tree.GetRootItem();
-    while (h) {
-        total += TextHeap(tree.GetItemText(h));
-        if (const CItemData* r = tree.GetItemData(h))
-            total += TextHeap(r->title) + TextHeap(r->caption) + TextHeap(r->location);
-        if (HTREEITEM c = tree.GetChildItem(h)) {
-            h = c;
-            continue;
-        }
-        while (h && !tree.GetNextSiblingItem(h))
-            h = tree.GetParentItem(h);
-        if (h)
-            h = tree.GetNextSiblingItem(h);
+// Resident bytes of the process: the outline's large blocks are mapped fresh and given back
+// whole, so the difference around a read is what the read outline holds.
+std::size_t Resident() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
     }
-    return total;
+    return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
 }
 
-void BM_ReadOutline(benchmark::State& state) {
+// Reads from a view of the bytes (the tree copies the texts into its store), or from a block the
+// tree keeps (as the program opens a file).
+void ReadOnce(benchmark::State& state, bool keep) {
     const std::string& bytes = FileBytes();
-    double perItem = 0, perItemTotal = 0;
+    double perItem = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::size_t before = HeapInUse();
+        malloc_trim(0);
+        const std::size_t before = Resident();
         auto tree = std::make_unique<OutlineTree>();
+        LargeBlock block;
+        if (keep) {
+            block = LargeBlock(bytes.size());
+            std::memcpy(block.data(), bytes.data(), bytes.size());
+        }
         state.ResumeTiming();
-        ArchiveReader ar(bytes);
+        ArchiveReader ar = keep ? ArchiveReader(std::move(block), bytes.size())
+                                : ArchiveReader(std::string_view(bytes));
         if (ReadOutline(*tree, ar) != OutlineReadResult::Ok)
             state.SkipWithError("read failed");
         state.PauseTiming();
-        std::size_t used = HeapInUse() - before;
-        std::size_t texts = TextsHeap(*tree);
-        perItemTotal = double(used) / double(tree->GetCount());
-        perItem = double(used - texts) / double(tree->GetCount());
+        perItem = double(Resident() - before) / double(tree->GetCount());
         tree.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
-    state.counters["bytes_per_item"] = perItem;
-    state.counters["bytes_per_item_with_texts"] = perItemTotal;
+    state.counters["resident_bytes_per_item"] = perItem;
+}
+
+void BM_ReadOutline(benchmark::State& state) {
+    ReadOnce(state, false);
 }
 BENCHMARK(BM_ReadOutline)->Arg(kItems)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOutlineKeepingBytes(benchmark::State& state) {
+    ReadOnce(state, true);
+}
+BENCHMARK(BM_ReadOutlineKeepingBytes)->Arg(kItems)->Unit(benchmark::kMillisecond);
 
 void BM_WriteOutline(benchmark::State& state) {
     OutlineTree tree;
@@ -100,6 +100,29 @@ void BM_WriteOutline(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(out.size()));
 }
 BENCHMARK(BM_WriteOutline)->Arg(kItems)->Unit(benchmark::kMillisecond);
+
+// Through a sink, as the save writes a file, with the sink only counting: the writer's own cost.
+void BM_WriteOutlineToSink(benchmark::State& state) {
+    OutlineTree tree;
+    ArchiveReader in(FileBytes());
+    ReadOutline(tree, in);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        ArchiveWriter ar([&total](const char* data, std::size_t size) {
+            benchmark::DoNotOptimize(data);
+            total += size;
+            return true;
+        });
+        WriteOutline(tree, ar);
+        ar.Flush();
+    }
+    if (total != FileBytes().size())
+        state.SkipWithError("written size differs");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(total));
+}
+BENCHMARK(BM_WriteOutlineToSink)->Arg(kItems)->Unit(benchmark::kMillisecond);
 
 // The floor for reading: only steps over the same bytes by their prefixes.
 void BM_ScanOutline(benchmark::State& state) {

@@ -1,9 +1,11 @@
 // Reads arbitrary bytes as an outline. Whatever reads without error must write back to bytes
 // that read to the same outline, and the tree must come apart cleanly either way.
 #include "Archive.h"
+#include "LargeBlock.h"
 #include "OutlineFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -37,6 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
         if (first != second)
             std::abort();
+    }
+    // Read again as the program reads a file, from a block the outline keeps and writes into:
+    // the same result and, when it reads, the same bytes written back.
+    {
+        LargeBlock block(size);
+        if (size)
+            std::memcpy(block.data(), data, size);
+        OutlineTree kept;
+        ArchiveReader held(std::move(block), size);
+        if (ReadOutline(kept, held) != result || kept.GetCount() != count)
+            std::abort();
+        if (result == OutlineReadResult::Ok) {
+            std::string plain, fromKept;
+            {
+                ArchiveWriter a(plain), b(fromKept);
+                WriteOutline(tree, a);
+                WriteOutline(kept, b);
+            }
+            if (plain != fromKept)
+                std::abort();
+        }
     }
     // Delete the first top-level branch alone, then everything: each item told once.
     if (HTREEITEM root = tree.GetRootItem())

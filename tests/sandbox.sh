@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs one test executable with a fresh home, settings store and temporary folder.
+# Runs one test executable with a fresh home, settings store, state folder and temporary folder.
 # With --display it runs under its own virtual X server with a window manager.
 set -euo pipefail
 display=0
 if [ "${1:-}" = "--display" ]; then display=1; shift; fi
 box=$(mktemp -d "${TMPDIR:-/tmp}/albumora-test.XXXXXX")
 trap 'rm -rf "$box"' EXIT
-mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/runtime"
+mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/state" "$box/runtime"
 chmod 700 "$box/runtime"
 export HOME="$box/home" XDG_CONFIG_HOME="$box/config" XDG_DATA_HOME="$box/data"
+export XDG_STATE_HOME="$box/state"
 export XDG_RUNTIME_DIR="$box/runtime" TMPDIR="$box/tmp"
 export ALBUMORA_PROFILE="$box/config/Korvanel/Albumora.store"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi

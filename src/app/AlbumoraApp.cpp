@@ -7,19 +7,29 @@
 #include "FileDialogs.h"
 #include "HelpWindow.h"
 #include "Ids.h"
+#include "InstanceRegistry.h"
 #include "MainFrame.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "ProcessSignals.h"
 #include "ProfileStore.h"
 #include "RecentFileList.h"
+#include "Recovery.h"
+#include "RecoveryOffer.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "WidgetDocumentUi.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -83,6 +93,7 @@ CAlbumoraApp::CAlbumoraApp() {
 }
 
 CAlbumoraApp::~CAlbumoraApp() {
+    endSignals_.reset();
     frame_.reset();
     if (theApp == this)
         theApp = nullptr;
@@ -99,6 +110,8 @@ QString CAlbumoraApp::HtmlComponentVersion() {
 bool CAlbumoraApp::InitInstance(const QStringList& args) {
     // Help shows in the program's own window, also where no web browser is installed.
     SetHelpViewer([](const QUrl& url) { return CHelpWindow::ShowHelp(url); });
+    // A file-size limit fails a save instead of ending the program.
+    IgnoreFileSizeSignal();
 
     // 1. The picture pane needs the browser engine.
     if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
@@ -106,7 +119,18 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         return false;
     }
 
-    // 3. Another instance running: the session chooser (not offered yet: none is found).
+    // 3. Another instance running: the session chooser, before any setting is read or any
+    // window made. Cancelling, or going to an existing session, ends this one.
+    if (IsInstanceRunning()) {
+        CSessionDialog chooser;
+        const int result = chooser.DoModal();
+        if (result == ids::IDCANCEL)
+            return false;
+        if (result == ids::IDC_GO_TO_EXISTING && !chooser.ChosenInstance().empty()) {
+            AskInstanceToComeForward(chooser.ChosenInstance(), chooser.UserTime());
+            return false;
+        }
+    }
 
     // 4. The settings store; nothing reads a setting before this.
     const std::string company = LoadResString(ids::IDS_COMPANY).toStdString();
@@ -119,6 +143,9 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         recent_ = std::make_unique<RecentFileList>(mru);
         recent_->ReadList();
     }
+
+    // What an interrupted save or an ended program left behind, before any document opens.
+    std::optional<recovery::Found> recovered = OfferRecoveryCopies();
 
     // 6. The document.
     doc_ = std::make_unique<CAlbumoraDoc>();
@@ -152,7 +179,12 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     OnFileNew();
     if (!frame_)
         return false;
-    if (!path.isEmpty()) {
+    endSignals_ = std::make_unique<TerminationSignals>([this](int sig) { OnEndSignal(sig); });
+    if (recovered) {
+        // The recovered changes take the start-up document's place.
+        QCoreApplication::processEvents();
+        OpenRecovered(*recovered);
+    } else if (!path.isEmpty()) {
         // The panes finish their creation before the document is read into them.
         QCoreApplication::processEvents();
         if (!OpenDocumentFile(path))
@@ -190,6 +222,45 @@ void CAlbumoraApp::OnFileNew() {
         return;
     doc_->OnNewDocument();
     frame_->InitialUpdate();
+}
+
+bool CAlbumoraApp::OpenRecovered(recovery::Found& found) {
+    const bool opened = doc_->OnOpenDocument(QFile::decodeName(found.copyPath.c_str()));
+    if (opened) {
+        if (!found.album.empty())
+            doc_->SetPathName(QFile::decodeName(found.album.c_str()));
+        doc_->SetModifiedFlag(true);
+        recovery::Discard(found);
+    }
+    frame_->InitialUpdate();
+    return opened;
+}
+
+void CAlbumoraApp::OnEndSignal(int signal) {
+    if (ending_)
+        return;
+    if (doc_ && doc_->IsModified()) {
+        std::string bytes;
+        const int err =
+            doc_->StoreToBytes(bytes)
+                ? recovery::WriteUnsaved(QFile::encodeName(doc_->GetPathName()).toStdString(),
+                                         doc_->GetTitle().toStdString(), bytes)
+                : EIO;
+        if (err != 0) {
+            std::fprintf(stderr, "Albumora: the unsaved changes could not be kept in %s (%s).\n",
+                         recovery::CopiesFolder().c_str(), std::strerror(err));
+            if (frame_)
+                frame_->close();
+            return;
+        }
+        std::fprintf(stderr, "Albumora: the unsaved changes are kept in %s until the next start.\n",
+                     recovery::CopiesFolder().c_str());
+        doc_->SetModifiedFlag(false);
+    }
+    ending_ = true;
+    // Ends every event loop, also that of a dialog that is open; the program then ends the
+    // normal way.
+    QCoreApplication::exit(128 + signal);
 }
 
 void CAlbumoraApp::OnFileOpen() {

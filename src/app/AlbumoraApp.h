@@ -14,6 +14,10 @@ class CAlbumoraDoc;
 class CMainFrame;
 class ProfileStore;
 class RecentFileList;
+class TerminationSignals;
+namespace recovery {
+class Found;
+}
 
 // Reads the command line; a last switch "CD" or "DVD" (any case) sets disc mode.
 class CStartupCommandLineInfo : public CommandLineInfo {
@@ -34,6 +38,10 @@ public:
     void OnIdle();
     // Writes the recent-file list back; returns the exit code.
     int ExitInstance();
+    // SIGTERM, SIGHUP or SIGINT, from the event loop: unsaved changes are kept as a recovery
+    // copy (never over the album) and the program ends the normal way, so its page files go.
+    // When no copy can be made, the frame closes as the user would close it (and asks).
+    void OnEndSignal(int signal);
 
     void OnFileNew();
     void OnFileOpen();
@@ -50,12 +58,16 @@ public:
 
 private:
     bool CreateFrame();
+    // Opens recovered unsaved changes as the document: the album's path, modified.
+    bool OpenRecovered(recovery::Found& found);
     void AddToRecentFileList(const QString& path);
 
     std::unique_ptr<ProfileStore> store_;
     std::unique_ptr<RecentFileList> recent_;
     std::unique_ptr<CAlbumoraDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<TerminationSignals> endSignals_;
     QTimer idle_;
     bool openFailed_ = false;  // the last open reached the file and failed
+    bool ending_ = false;      // an end signal is being carried out
 };

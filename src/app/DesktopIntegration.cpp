@@ -1,13 +1,14 @@
 #include "DesktopIntegration.h"
 
+#include "SafeFile.h"
+#include "Shell.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -21,11 +22,8 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes) {
         return false;
     current.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
+    return bool(safefile::Write(QFile::encodeName(path).toStdString(),
+                                std::string_view(bytes.constData(), std::size_t(bytes.size()))));
 }
 
 QByteArray PngBytes(const QString& resource, int size) {
@@ -60,7 +58,7 @@ QString DesktopQuote(const QString& s) {
 void RunIfPresent(const QString& tool, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(tool);
     if (!exe.isEmpty())
-        QProcess::startDetached(exe, args);
+        StartProcess(exe, args);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
+#include "SessionDialog.h"
 #include "SettingsSheet.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -103,6 +104,8 @@ bool CMainFrame::Create() {
     RestorePlacement();
     UpdateTitle();
     doc_->titleChanged = [this] { UpdateTitle(); };
+    // Later starts find this instance by its main window.
+    RegisterUniqueWindowClass();
     return true;
 }
 
@@ -116,6 +119,7 @@ void CMainFrame::OnCreateClient() {
         picture_->ShowItemPage(title, caption, location);
     });
     outline_->SetDocument(doc_);
+    outline_->SetEdits(&doc_->Edits());
     outline_->SetPictureFileEdits(&doc_->PictureFileEdits());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });

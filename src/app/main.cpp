@@ -1,4 +1,5 @@
 #include "AlbumoraApp.h"
+#include "ProcessSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -6,6 +7,8 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    // Before anything writes: a file-size limit makes a write fail, not the program end.
+    IgnoreFileSizeSignal();
     // The browser engine refuses to start as root with its sandbox on.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

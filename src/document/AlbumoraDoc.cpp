@@ -6,11 +6,7 @@
 #include "Resources.h"
 #include "Settings.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -64,28 +60,15 @@ QString CAlbumoraDoc::BackupPathFor(const QString& path) {
     return path.left(path.size() - 4) + QLatin1String(".BAK");
 }
 
-// Runs once the new contents are safely on disk, just before they replace the old file.
-QString CAlbumoraDoc::BeforeReplace(const QString& path) {
-    if (!settings::GetSaveBackup())
-        return {};
-    const QString backup = BackupPathFor(path);
-    if (backup.isEmpty())
-        return {};
-    const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(backup);
-    ::unlink(to.constData());
-    if (!QFileInfo::exists(path))
-        return {};
-    // A second name for the old file keeps it in place until the new one replaces it; where
-    // the file system has no links, the old file moves.
-    if (::link(from.constData(), to.constData()) == 0)
-        return {};
-    if (::rename(from.constData(), to.constData()) == 0)
-        return backup;
+// The backup is made by the save itself, once the new contents are safely on disk.
+QString CAlbumoraDoc::BackupPath(const QString& target) {
+    return settings::GetSaveBackup() ? BackupPathFor(target) : QString();
+}
+
+void CAlbumoraDoc::OnBackupFailed(const QString& backup) {
     QString text = QString::fromUtf8(res::String(ids::IDS_BACKUP_FAILED));
     text.replace(QLatin1String("%s"), backup);
     ShowMessage(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
-    return {};
 }
 
 bool CAlbumoraDoc::SaveModified() {
@@ -145,6 +128,6 @@ void CAlbumoraDoc::ActivateColumn(int column) {
     if (!views_ || views_->FocusInColumn(column))
         return;
     // The outline is reached by going forward from the picture, the picture backward from
-    // the outline; with two panes both wrap to the other one.
+    // the outline; with two columns both wrap to the other one.
     views_->ActivateNextColumn(column == 1);
 }

@@ -6,6 +6,7 @@
 #include "DocumentViews.h"
 #include "ItemList.h"
 #include "LocationEdit.h"
+#include "OutlineEdits.h"
 #include "OutlineTree.h"
 
 class CAlbumoraDoc : public Document {
@@ -19,6 +20,9 @@ public:
     // long as the document, across New and Open; deleted items leave them.
     TrackedItemList& SearchResults() { return searchResults_; }
     TrackedItemList& PendingEmail() { return pendingEmail_; }
+    // Every change a user makes to the outline, one named operation each; each marks the
+    // document modified.
+    OutlineEdits& Edits() { return edits_; }
     // The picture file commands' changes to an item's location (Rename, Delete Picture File).
     LocationEdits& PictureFileEdits() { return pictureFileEdits_; }
 
@@ -43,7 +47,8 @@ public:
     bool IsAskingToSave() const { return askingToSave_; }
 
 protected:
-    QString BeforeReplace(const QString& path) override;
+    QString BackupPath(const QString& target) override;
+    void OnBackupFailed(const QString& backup) override;
 
 private:
     void MaximizeColumn(int column);
@@ -53,6 +58,7 @@ private:
     OutlineTree tree_;
     TrackedItemList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
+    OutlineEdits edits_{tree_, [this] { SetModifiedFlag(true); }};
     LocationEdits pictureFileEdits_{tree_, [this] { SetModifiedFlag(true); }};
     DocumentViews* views_ = nullptr;
     bool serialising_ = false;

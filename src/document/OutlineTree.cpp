@@ -1,5 +1,7 @@
 #include "OutlineTree.h"
 
+#include "LargeBlock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -8,7 +10,10 @@
 
 // Layout. Each item is one node, and the node holds the item's record in place: a record costs
 // no allocation of its own, and an item is read or written from one place. Nodes live in chunks
-// that never move, so a record pointer stays good while its item lives. Inside the tree nodes
+// that never move, so a record pointer stays good while its item lives. The texts of items read
+// from a file are kept together in a text store beside the nodes (short ones inside the node's
+// texts); a text owns bytes of its own only once it is changed. Reading a file makes room for
+// its nodes and texts in a few large blocks at once. Inside the tree nodes
 // name each other by 32-bit node index (parent, children); handles appear only at the surface,
 // through a paged table from handle to node index, whose page is released once every handle in
 // it is gone. A parent's children are an array of node indices with a cached row in each child;
@@ -19,9 +24,8 @@ namespace {
 
 constexpr unsigned kHandlePageBits = 10;
 constexpr std::uint32_t kHandlePageSize = 1u << kHandlePageBits;
-// 512 nodes, 72 KiB: below malloc's mapping threshold, so chunks come from the ordinary heap and
-// are reused like the texts when one document is closed and the next read, rather than mapped
-// fresh (and every page faulted in again) each time.
+// 512 nodes, 32 KiB, whole pages: chunks made one at a time come from the ordinary heap; a file's
+// reader makes its chunks side by side in one large block.
 constexpr unsigned kNodeChunkBits = 9;
 constexpr std::uint32_t kNodeChunkSize = 1u << kNodeChunkBits;
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
@@ -30,16 +34,15 @@ constexpr HTREEITEM kLastHandle = TVI_FIRST - 1;
 // Rows are kept in 30 bits. An outline this large would need well over 100 GB anyway.
 constexpr std::size_t kMostItems = (std::size_t(1) << 30) - 1;
 
-const std::string kEmptyText;
+const ItemText kEmptyText;
 
-// Gives a text's heap block back (clear() would keep it).
-void Release(std::string& s) {
-    std::string().swap(s);
+void Release(ItemText& s) {
+    s.clear();
 }
 
 struct Node {
     CItemData record; // the item's record; all empty while it has none
-    std::string label;
+    ItemText label;
     std::uint32_t parent = kNoIndex; // node index, kNoIndex at the top; free: the next free node
     std::uint32_t kids = kNoIndex;   // children block, or none
     std::uint32_t row : 30 = 0;
@@ -47,7 +50,7 @@ struct Node {
     std::uint32_t expanded : 1 = 0;
     HTREEITEM handle = TVI_NONE;
 };
-static_assert(sizeof(Node) == sizeof(CItemData) + sizeof(std::string) + 16, "no padding");
+static_assert(sizeof(Node) == sizeof(CItemData) + sizeof(ItemText) + 16, "no padding");
 
 // The children of one parent as node indices: up to four in place, more in an array of their
 // own. Most parents have few children, and a block in place costs neither an allocation nor a
@@ -130,6 +133,60 @@ struct HandlePage {
     std::uint32_t node[kHandlePageSize] = {}; // node index + 1; 0 for no item
 };
 
+// The bytes of the texts that the items view: appended in blocks, never moved, given back
+// when the outline is emptied. A text that is changed or removed leaves its bytes until then.
+class TextStore {
+public:
+    // Texts longer than fit inside an item's text.
+    std::string_view Keep(std::string_view text) {
+        if (std::size_t(end_ - next_) < text.size())
+            NewBlock(std::max(text.size(), kBlockSize));
+        std::memcpy(next_, text.data(), text.size());
+        std::string_view kept(next_, text.size());
+        next_ += text.size();
+        return kept;
+    }
+    // A short text is kept inside the item's text, a longer one here.
+    void Put(ItemText& slot, std::string_view text) {
+        if (text.size() <= ItemText::kInPlace)
+            slot = text;
+        else
+            slot.SetView(Keep(text));
+    }
+    void Reserve(std::size_t bytes) {
+        if (std::size_t(end_ - next_) < bytes)
+            NewBlock(bytes);
+    }
+    // The unused end of the latest block goes back.
+    void Trim() {
+        if (blocks_.empty())
+            return;
+        LargeBlock& last = blocks_.back();
+        last.Shrink(std::size_t(next_ - last.data()));
+        end_ = next_;
+    }
+    void Clear() {
+        blocks_.clear();
+        kept_.clear();
+        next_ = end_ = nullptr;
+    }
+    // Bytes written elsewhere (a file's texts, laid out in the block it was read into).
+    void Adopt(LargeBlock&& block) { kept_.push_back(std::move(block)); }
+
+private:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+    void NewBlock(std::size_t bytes) {
+        Trim();
+        blocks_.emplace_back(bytes);
+        next_ = blocks_.back().data();
+        end_ = next_ + bytes;
+    }
+    std::vector<LargeBlock> blocks_;
+    std::vector<LargeBlock> kept_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
 } // namespace
 
 // Raw room for a chunk of nodes. A node is built when it is first handed out, so memory is
@@ -141,9 +198,11 @@ struct NodeChunk {
 };
 
 struct OutlineTree::Impl {
-    std::vector<std::unique_ptr<NodeChunk>> chunks;
+    std::vector<NodeChunk*> chunks;     // in the blocks below
+    std::vector<LargeBlock> nodeBlocks; // one chunk each, or many side by side
     std::uint32_t nodeCapacity = 0; // nodes built so far, in use or free
     std::uint32_t freeNode = kNoIndex;
+    TextStore texts;
 
     std::vector<std::unique_ptr<HandlePage>> pages; // by handle >> kHandlePageBits
     HTREEITEM nextHandle = 1;
@@ -154,9 +213,11 @@ struct OutlineTree::Impl {
     Kids top;
 
     std::size_t count = 0;
+    std::size_t expandedFlags = 0;
     HTREEITEM selected = TVI_NONE;
     std::vector<OutlineObserver*> observers;
     int bulkDepth = 0;
+    int branchDepth = 0; // inside InsertBranch: inserts are told once, for the branch
     HTREEITEM selectedBeforeBulk = TVI_NONE;
     std::vector<std::uint32_t> work; // branch being destroyed
 
@@ -167,7 +228,7 @@ struct OutlineTree::Impl {
 
     // Tells every observer, except during a bulk change (they get one reset for it).
     template <class F> void Tell(F&& f) const {
-        if (bulkDepth == 0)
+        if (bulkDepth == 0 && branchDepth == 0)
             TellAlways(f);
     }
     template <class F> void TellAlways(F&& f) const {
@@ -184,8 +245,43 @@ struct OutlineTree::Impl {
         for (std::uint32_t i = 0; i < nodeCapacity; ++i)
             std::destroy_at(&NodeAt(i));
         chunks.clear();
+        nodeBlocks.clear();
         nodeCapacity = 0;
         freeNode = kNoIndex;
+        texts.Clear();
+    }
+
+    void AddChunks(std::size_t count) {
+        LargeBlock& block = nodeBlocks.emplace_back(count * sizeof(NodeChunk));
+        for (std::size_t i = 0; i < count; ++i)
+            chunks.push_back(reinterpret_cast<NodeChunk*>(block.data() + i * sizeof(NodeChunk)));
+    }
+
+    // Room for this many nodes more, in one block, so that a large read touches few pages.
+    void ReserveNodes(std::size_t more) {
+        const std::size_t free = chunks.size() * kNodeChunkSize - nodeCapacity;
+        if (more <= free)
+            return;
+        AddChunks((more - free + kNodeChunkSize - 1) / kNodeChunkSize);
+    }
+
+    // Chunks that no node reached go back (from the last block only: the others are full).
+    void TrimNodes() {
+        if (nodeBlocks.empty())
+            return;
+        const std::size_t used = (std::size_t(nodeCapacity) + kNodeChunkSize - 1) / kNodeChunkSize;
+        LargeBlock& last = nodeBlocks.back();
+        const std::size_t inLast = last.size() / sizeof(NodeChunk);
+        const std::size_t firstInLast = chunks.size() - inLast;
+        if (used >= chunks.size())
+            return;
+        if (used <= firstInLast) { // no node reached the last block (a read that failed early)
+            chunks.resize(firstInLast);
+            nodeBlocks.pop_back();
+            return;
+        }
+        chunks.resize(used);
+        last.Shrink((used - firstInLast) * sizeof(NodeChunk));
     }
     HTREEITEM HandleAt(std::uint32_t index) const { return NodeAt(index).handle; }
 
@@ -248,7 +344,7 @@ struct OutlineTree::Impl {
             return index;
         }
         if (nodeCapacity >> kNodeChunkBits >= chunks.size())
-            chunks.push_back(std::make_unique_for_overwrite<NodeChunk>());
+            AddChunks(1);
         ::new (chunks[nodeCapacity >> kNodeChunkBits]->place(nodeCapacity & (kNodeChunkSize - 1)))
             Node;
         return nodeCapacity++;
@@ -260,6 +356,7 @@ struct OutlineTree::Impl {
         ClearRecord(n);
         n.kids = kNoIndex;
         n.row = 0;
+        expandedFlags -= n.expanded;
         n.expanded = 0;
         n.handle = TVI_NONE;
         n.parent = freeNode;
@@ -408,7 +505,21 @@ std::size_t OutlineTree::GetCount() const {
     return d->count;
 }
 
-HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM insertAfter) {
+HTREEITEM OutlineTree::InsertItem(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter) {
+    return Insert(label, parent, insertAfter, false);
+}
+
+HTREEITEM OutlineTree::BeginBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter) {
+    return Insert(label, parent, insertAfter, true);
+}
+
+void OutlineTree::EndBranch(HTREEITEM item) {
+    --d->branchDepth;
+    d->Tell([&](OutlineObserver& o) { o.AfterInsert(item); });
+}
+
+HTREEITEM OutlineTree::Insert(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter,
+                              bool openBranch) {
     std::uint32_t parentIndex = kNoIndex;
     if (parent != TVI_NONE) {
         parentIndex = d->IndexOf(parent);
@@ -443,7 +554,7 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     ++page->live;
 
     Node& n = d->NodeAt(index);
-    n.label = std::move(label);
+    n.label = label;
     n.parent = parentIndex;
     n.handle = h;
     n.row = std::uint32_t(row);
@@ -465,31 +576,95 @@ HTREEITEM OutlineTree::InsertItem(std::string label, HTREEITEM parent, HTREEITEM
     }
     ++d->count;
 
-    d->Tell([&](OutlineObserver& o) { o.AfterInsert(h); });
+    if (openBranch)
+        ++d->branchDepth; // AfterInsert comes with EndBranch, once the branch is built
+    else
+        d->Tell([&](OutlineObserver& o) { o.AfterInsert(h); });
     return h;
 }
 
-HTREEITEM OutlineTree::AppendItemWithTexts(std::string label, HTREEITEM parent,
-                                           std::string& caption, std::string& location) {
-    HTREEITEM h = InsertItem(std::move(label), parent, TVI_LAST);
-    if (Node* n = d->Find(h)) {
-        n->record.caption = std::move(caption);
-        n->record.location = std::move(location);
-        n->hasRecord = 1;
+// InsertItem as the last child, without the questions a reader need not ask: the parent is a
+// node just made, no observer is told (the reader runs in a bulk change), the row is the end.
+std::uint32_t OutlineTree::AppendItemWithTexts(std::uint32_t parentNode, std::string_view label,
+                                               std::string_view caption, std::string_view location,
+                                               bool kept) {
+    if (d->nextHandle > kLastHandle || d->count >= kMostItems)
+        return kNoNode;
+    const HTREEITEM h = d->nextHandle++;
+    const std::size_t pageIndex = h >> kHandlePageBits;
+    if (pageIndex >= d->pages.size())
+        d->pages.emplace_back();
+    auto& page = d->pages[pageIndex];
+    if (!page)
+        page = std::make_unique<HandlePage>();
+    const std::uint32_t index = d->NewNodeIndex();
+    page->node[h & (kHandlePageSize - 1)] = index + 1;
+    ++page->live;
+
+    Kids* k = &d->top;
+    if (parentNode != kNoNode) {
+        Node& parent = d->NodeAt(parentNode);
+        if (parent.kids == kNoIndex)
+            parent.kids = d->NewKids();
+        k = &d->KidsAt(parent.kids);
     }
-    return h;
+    Node& n = d->NodeAt(index);
+    n.parent = parentNode;
+    n.handle = h;
+    n.row = std::uint32_t(k->size());
+    n.hasRecord = 1;
+    const bool clean = k->cleanRows == k->size();
+    k->push_back(index);
+    if (clean)
+        k->cleanRows = std::uint32_t(k->size());
+    ++d->count;
+
+    if (kept) {
+        auto put = [](ItemText& slot, std::string_view text) {
+            if (text.size() <= ItemText::kInPlace)
+                slot = text;
+            else
+                slot.SetView(text);
+        };
+        put(n.label, label);
+        put(n.record.caption, caption);
+        put(n.record.location, location);
+    } else {
+        d->texts.Put(n.label, label);
+        d->texts.Put(n.record.caption, caption);
+        d->texts.Put(n.record.location, location);
+    }
+    return index;
 }
 
-const std::string& OutlineTree::GetItemText(HTREEITEM item) const {
+HTREEITEM OutlineTree::ItemOfNode(std::uint32_t node) const {
+    return node == kNoNode ? TVI_NONE : d->HandleAt(node);
+}
+
+void OutlineTree::KeepBytes(LargeBlock&& bytes) {
+    d->texts.Adopt(std::move(bytes));
+}
+
+void OutlineTree::ReserveForReading(std::size_t items, std::size_t textBytes) {
+    d->ReserveNodes(items);
+    d->texts.Reserve(textBytes);
+}
+
+void OutlineTree::EndReading() {
+    d->TrimNodes();
+    d->texts.Trim();
+}
+
+const ItemText& OutlineTree::GetItemText(HTREEITEM item) const {
     const Node* n = d->Find(item);
     return n ? n->label : kEmptyText;
 }
 
-void OutlineTree::SetItemText(HTREEITEM item, std::string label) {
+void OutlineTree::SetItemText(HTREEITEM item, std::string_view label) {
     Node* n = d->Find(item);
     if (!n)
         return;
-    n->label = std::move(label);
+    n->label = label;
     d->Tell([&](OutlineObserver& o) { o.LabelChanged(item); });
 }
 
@@ -512,9 +687,9 @@ void OutlineTree::SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record)
         return;
     }
     // The texts move into the item; the given record leaves with the old ones and frees them.
-    n->record.title.swap(record->title);
-    n->record.caption.swap(record->caption);
-    n->record.location.swap(record->location);
+    n->record.title.SwapInPlace(record->title);
+    n->record.caption.SwapInPlace(record->caption);
+    n->record.location.SwapInPlace(record->location);
     n->hasRecord = 1;
 }
 
@@ -522,11 +697,12 @@ std::unique_ptr<CItemData> OutlineTree::TakeItemData(HTREEITEM item) {
     Node* n = d->Find(item);
     if (!n || !n->hasRecord)
         return nullptr;
+    // The record leaves the outline: texts that view the outline's store are copied.
     auto record = std::make_unique<CItemData>();
-    record->title.swap(n->record.title);
-    record->caption.swap(n->record.caption);
-    record->location.swap(n->record.location);
-    n->hasRecord = 0;
+    record->title = std::move(n->record.title);
+    record->caption = std::move(n->record.caption);
+    record->location = std::move(n->record.location);
+    Impl::ClearRecord(*n);
     return record;
 }
 
@@ -545,11 +721,19 @@ bool OutlineTree::GetExpandedFlag(HTREEITEM item) const {
     return n && n->expanded;
 }
 
+std::size_t OutlineTree::GetExpandedFlagCount() const {
+    return d->expandedFlags;
+}
+
 void OutlineTree::Expand(HTREEITEM item, bool expand) {
     Node* n = d->Find(item);
     if (!n || bool(n->expanded) == expand)
         return;
     n->expanded = expand ? 1 : 0;
+    if (expand)
+        ++d->expandedFlags;
+    else
+        --d->expandedFlags;
     d->Tell([&](OutlineObserver& o) { o.ExpandedChanged(item, expand); });
 }
 

@@ -65,15 +65,33 @@ public:
     // Inserts as the parent's first or last child, or directly after a sibling; a sibling that
     // is not a child of the parent appends. Returns the new handle, TVI_NONE on failure
     // (an invalid parent).
-    HTREEITEM InsertItem(std::string label, HTREEITEM parent = TVI_NONE,
+    HTREEITEM InsertItem(std::string_view label, HTREEITEM parent = TVI_NONE,
                          HTREEITEM insertAfter = TVI_LAST);
 
-    const std::string& GetItemText(HTREEITEM item) const;  // empty for an invalid item
-    void SetItemText(HTREEITEM item, std::string label);
+    // Inserts an item and builds its whole branch before observers hear of it: fill(item) adds
+    // the descendants (InsertItem, SetItemData) and observers get one insert notice for the
+    // branch, as if it had been inserted at once. Nothing but inserts below item and records
+    // may change inside fill. Returns the new item, TVI_NONE on failure (fill is not called).
+    template <class F>
+    HTREEITEM InsertBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter, F&& fill) {
+        const HTREEITEM item = BeginBranch(label, parent, insertAfter);
+        if (item == TVI_NONE)
+            return TVI_NONE;
+        struct End {
+            OutlineTree* tree;
+            HTREEITEM item;
+            ~End() { tree->EndBranch(item); }
+        } end{this, item};
+        fill(item);
+        return item;
+    }
+
+    const ItemText& GetItemText(HTREEITEM item) const; // empty for an invalid item
+    void SetItemText(HTREEITEM item, std::string_view label);
 
     // The item owns its record, kept with the item: the pointer stays good while the item lives
     // and has a record. Set takes the given record's texts and frees it; Take hands the texts
-    // over in a new record (the item is left without one).
+    // over in a new record (the item is left without one), which owns its bytes.
     CItemData* GetItemData(HTREEITEM item) const;
     void SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record);
     std::unique_ptr<CItemData> TakeItemData(HTREEITEM item);
@@ -81,6 +99,7 @@ public:
     bool ItemHasChildren(HTREEITEM item) const;
     bool IsItemExpanded(HTREEITEM item) const;         // has children and the flag is set
     bool GetExpandedFlag(HTREEITEM item) const;        // the flag alone
+    std::size_t GetExpandedFlagCount() const;          // items whose flag is set, constant time
     void Expand(HTREEITEM item, bool expand);
 
     HTREEITEM GetSelectedItem() const;
@@ -105,21 +124,36 @@ public:
     template <class F> void ForEachPreOrder(F&& visit) const {
         using Visitor = std::remove_reference_t<F>;
         VisitPreOrder(
-            [](void* f, HTREEITEM item, int level, const std::string& label,
-               const CItemData* record) {
+            [](void* f, HTREEITEM item, int level, const ItemText& label, const CItemData* record) {
                 (*static_cast<Visitor*>(f))(item, level, label, record);
             },
             const_cast<void*>(static_cast<const void*>(&visit)));
     }
-    using PreOrderVisit = void (*)(void* context, HTREEITEM item, int level,
-                                   const std::string& label, const CItemData* record);
+    using PreOrderVisit = void (*)(void* context, HTREEITEM item, int level, const ItemText& label,
+                                   const CItemData* record);
     void VisitPreOrder(PreOrderVisit visit, void* context) const;
 
 private:
-    // The file reader gives each new item its record's texts directly (no record to hand over).
+    // The two halves of InsertBranch: observers hear BeforeInsert at the start and AfterInsert
+    // at the end; inserts in between are not told.
+    HTREEITEM BeginBranch(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter);
+    void EndBranch(HTREEITEM item);
+    HTREEITEM Insert(std::string_view label, HTREEITEM parent, HTREEITEM insertAfter, bool openBranch);
+
+    // The file reader gives each new item its texts directly (no record to hand over), kept
+    // with the outline's own texts. It first makes room for at most this many items and bytes
+    // of text (what the file can hold), and gives back what it did not use when it is done.
+    // Items are named by their node (see NodeOfItem) while reading. Texts marked kept lie in
+    // bytes that the tree is handed by KeepBytes before the reading ends.
     friend struct OutlineReaderAccess;
-    HTREEITEM AppendItemWithTexts(std::string label, HTREEITEM parent, std::string& caption,
-                                  std::string& location);
+    static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+    std::uint32_t AppendItemWithTexts(std::uint32_t parentNode, std::string_view label,
+                                      std::string_view caption, std::string_view location,
+                                      bool kept);
+    HTREEITEM ItemOfNode(std::uint32_t node) const;
+    void ReserveForReading(std::size_t items, std::size_t textBytes);
+    void KeepBytes(class LargeBlock&& bytes);
+    void EndReading();
 
     struct Impl;
     std::unique_ptr<Impl> d;

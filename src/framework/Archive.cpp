@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,25 +59,19 @@ void Utf16ToUtf8(const unsigned char* p, std::uint32_t units, std::string& out) 
 ArchiveReader::ArchiveReader(std::string_view bytes)
     : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
 
+ArchiveReader::ArchiveReader(LargeBlock&& bytes, std::size_t length)
+    : p_(reinterpret_cast<const unsigned char*>(bytes.data())),
+      end_(p_ + std::min(length, bytes.size())), held_(std::move(bytes)) {}
+
+LargeBlock ArchiveReader::TakeHeldBytes() {
+    p_ = end_;
+    return std::move(held_);
+}
+
 bool ArchiveReader::Fail() {
     failed_ = true;
     p_ = end_;
     return false;
-}
-
-bool ArchiveReader::ReadInt32(std::int32_t& value) {
-    if (failed_ || Remaining() < 4)
-        return Fail();
-    value = std::int32_t(Load32(p_));
-    p_ += 4;
-    return true;
-}
-
-bool ArchiveReader::Skip(std::size_t bytes) {
-    if (failed_ || Remaining() < bytes)
-        return Fail();
-    p_ += bytes;
-    return true;
 }
 
 bool ArchiveReader::ReadLength(std::uint32_t& length, bool& wide) {
@@ -130,6 +125,24 @@ bool ArchiveReader::ReadString(std::string& value) {
     return true;
 }
 
+bool ArchiveReader::ReadTextSlowly(std::string_view& value, std::string& wide) {
+    std::uint32_t length = 0;
+    bool isWide = false;
+    if (!ReadLength(length, isWide))
+        return false;
+    std::size_t bytes = isWide ? std::size_t(length) * 2 : std::size_t(length);
+    if (Remaining() < bytes)
+        return Fail();
+    if (isWide) {
+        Utf16ToUtf8(p_, length, wide);
+        value = wide;
+    } else {
+        value = std::string_view(reinterpret_cast<const char*>(p_), bytes);
+    }
+    p_ += bytes;
+    return true;
+}
+
 bool ArchiveReader::SkipString() {
     std::uint32_t length = 0;
     bool wide = false;
@@ -140,24 +153,50 @@ bool ArchiveReader::SkipString() {
 
 ArchiveWriter::ArchiveWriter(std::string& out) : out_(&out) {}
 
-ArchiveWriter::ArchiveWriter(QIODevice* device) : device_(device) {
-    buffer_.reserve(kBufferSize);
-}
+ArchiveWriter::ArchiveWriter(QIODevice* device)
+    : device_(device), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
+
+ArchiveWriter::ArchiveWriter(Sink sink)
+    : sink_(std::move(sink)), buffer_(new char[kSinkBufferSize]), capacity_(kSinkBufferSize) {}
 
 ArchiveWriter::~ArchiveWriter() {
-    if (device_)
+    if (!out_)
         Flush();
 }
 
+bool ArchiveWriter::Give(const char* data, std::size_t size) {
+    if (device_)
+        return device_->write(data, qint64(size)) == qint64(size);
+    return sink_ && sink_(data, size);
+}
+
 void ArchiveWriter::Spill() {
-    if (!device_ || buffer_.empty())
+    if (out_ || used_ == 0)
         return;
-    if (!failed_) {
-        qint64 written = device_->write(buffer_.data(), qint64(buffer_.size()));
-        if (written != qint64(buffer_.size()))
-            failed_ = true;
+    if (!failed_ && !Give(buffer_.get(), used_))
+        failed_ = true;
+    used_ = 0;
+}
+
+char* ArchiveWriter::BeginBlock(std::size_t bytes) {
+    if (out_) {
+        blockStart_ = out_->size();
+        out_->resize(blockStart_ + bytes);
+        return out_->data() + blockStart_;
     }
-    buffer_.clear();
+    if (bytes > capacity_ - used_)
+        Spill();
+    return buffer_.get() + used_;
+}
+
+void ArchiveWriter::EndBlock(std::size_t used) {
+    if (out_) {
+        out_->resize(blockStart_ + used);
+        return;
+    }
+    used_ += used;
+    if (used_ == capacity_)
+        Spill();
 }
 
 void ArchiveWriter::WriteInt32(std::int32_t value) {
@@ -183,19 +222,21 @@ void ArchiveWriter::WriteBytes(std::string_view bytes) {
         out_->append(bytes.data(), bytes.size());
         return;
     }
-    if (buffer_.size() + bytes.size() <= kBufferSize) {
-        buffer_.append(bytes.data(), bytes.size());
-        if (buffer_.size() == kBufferSize)
+    if (bytes.size() <= capacity_ - used_) {
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        if (used_ == capacity_)
             Spill();
         return;
     }
     // What does not fit goes to the device in one piece instead of through the buffer.
     Spill();
-    if (bytes.size() < kBufferSize) {
-        buffer_.append(bytes.data(), bytes.size());
+    if (bytes.size() < capacity_) {
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+        used_ = bytes.size();
         return;
     }
-    if (!failed_ && device_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    if (!failed_ && !Give(bytes.data(), bytes.size()))
         failed_ = true;
 }
 

@@ -130,10 +130,13 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     for (QGroupBox* g : groups)
         g->lower();
     setFixedSize(UnitsToPixelsX(tmpl->cx), UnitsToPixelsY(tmpl->cy));
-    // A modal frame with a system menu: a title and a close button, nothing to size.
-    if (!(tmpl->style & res::kDlgResizable) && !(tmpl->style & res::kDlgChild))
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A modal frame: a title, nothing to size, and a close button only with a system menu.
+    if (!(tmpl->style & res::kDlgResizable) && !(tmpl->style & res::kDlgChild)) {
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (tmpl->style & res::kDlgSysMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
+    }
 }
 
 QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLabel,

@@ -3,13 +3,19 @@
 #include "Archive.h"
 #include "DocumentUi.h"
 #include "Ids.h"
+#include "LargeBlock.h"
+#include "Recovery.h"
 #include "ResourceStrings.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,25 +26,6 @@ namespace {
 // Error codes of our own, beside errno values.
 constexpr int kFormatError = -1;
 constexpr int kNotAFile = -2;
-
-// Writes all bytes; false with errno set on failure.
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -70,7 +57,8 @@ bool Document::OnNewDocument() {
 
 bool Document::OnOpenDocument(const QString& path) {
     // Read the whole file first: a file that cannot be read leaves the document as it was.
-    std::string bytes;
+    LargeBlock bytes;
+    std::size_t length = 0;
     {
         // Without blocking: a pipe or a device is refused, not waited for or read forever.
         int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -85,31 +73,22 @@ bool Document::OnOpenDocument(const QString& path) {
             return false;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (st.st_size > 0)
-            bytes.reserve(size_t(st.st_size));
-        char buf[1 << 16];
-        for (;;) {
-            ssize_t r = ::read(fd, buf, sizeof buf);
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                int err = errno;
-                ::close(fd);
-                ReportOpenError(path, err);
-                return false;
-            }
-            if (r == 0)
-                break;
-            bytes.append(buf, size_t(r));
+        // One block of the file's size, in large pages: few page faults and no copy between.
+        if (!LargeBlock::ReadFile(fd, std::size_t(std::max<off_t>(st.st_size, 0)), bytes, length)) {
+            int err = errno;
+            ::close(fd);
+            ReportOpenError(path, err);
+            return false;
         }
         ::close(fd);
     }
 
     DeleteContents();
     SetModifiedFlag(true);
-    if (!bytes.empty()) {
+    if (length != 0) {
         BusyScope busy(ui_);
-        ArchiveReader reader(bytes);
+        // The outline keeps the texts in the bytes read: no copy of its own.
+        ArchiveReader reader(std::move(bytes), length);
         Archive ar;
         ar.in = &reader;
         if (Serialize(ar) != SerializeResult::Ok) {
@@ -127,110 +106,47 @@ bool Document::OnOpenDocument(const QString& path) {
     return true;
 }
 
-QString Document::BeforeReplace(const QString&) { return {}; }
+QString Document::BackupPath(const QString&) {
+    return {};
+}
+void Document::OnBackupFailed(const QString&) {}
 
-bool Document::OnSaveDocument(const QString& pathIn) {
-    // A link is saved through: the file it names is the one replaced.
-    QString path = QFileInfo(pathIn).absoluteFilePath();
-    if (QFileInfo(path).isSymLink() && QFileInfo(path).exists())
-        path = QFileInfo(path).canonicalFilePath();
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-
-    // A read-only file is refused, as the file itself would refuse being written; so is
-    // anything that is not a plain file.
-    struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.constData(), W_OK) != 0)) {
-        ReportSaveError(pathIn, S_ISREG(old.st_mode) ? EACCES : EISDIR);
-        return false;
-    }
-
-    std::string bytes;
-    {
-        BusyScope busy(ui_);
-        ArchiveWriter writer(bytes);
-        Archive ar;
-        ar.out = &writer;
-        if (Serialize(ar) != SerializeResult::Ok || !writer.Flush()) {
-            ReportSaveError(pathIn, 0);
-            return false;
-        }
-    }
-
-    // The new contents go to a fresh file in the same folder, flushed to disk, before the old
-    // file is touched.
-    QByteArray tmpl = folder + "/.albumora-XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        // A writable file in a folder that takes no new files is written where it is.
-        if (exists && (err == EACCES || err == EPERM))
-            return SaveInPlace(pathIn, target, bytes);
-        ReportSaveError(pathIn, err);
-        return false;
-    }
-    mode_t mode = 0666;
-    if (exists) {
-        mode = old.st_mode & 07777;
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, uid_t(-1), old.st_gid);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmpl.constData());
-        ReportSaveError(pathIn, err);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmpl.constData());
-        ReportSaveError(pathIn, err);
-        return false;
-    }
-
-    const QString movedTo = BeforeReplace(path);
-    if (::rename(tmpl.constData(), target.constData()) != 0) {
-        int err = errno;
-        ::unlink(tmpl.constData());
-        // The old file goes back where it was.
-        if (!movedTo.isEmpty())
-            ::rename(QFile::encodeName(movedTo).constData(), target.constData());
-        ReportSaveError(pathIn, err);
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    SetModifiedFlag(false);
-    return true;
+bool Document::StoreToBytes(std::string& bytes) {
+    bytes.clear();
+    ArchiveWriter writer(bytes);
+    Archive ar;
+    ar.out = &writer;
+    return Serialize(ar) == SerializeResult::Ok && writer.Flush();
 }
 
-bool Document::SaveInPlace(const QString& pathIn, const QByteArray& target,
-                           const std::string& bytes) {
-    BeforeReplace(QFile::decodeName(target));
-    int fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        ReportSaveError(pathIn, errno);
-        return false;
+bool Document::OnSaveDocument(const QString& pathIn) {
+    const QString path = QFileInfo(pathIn).absoluteFilePath();
+    // The backup is named after the file replaced: a link's target.
+    const std::string target = safefile::TargetOf(QFile::encodeName(path).toStdString());
+    const QString backup = BackupPath(QFile::decodeName(target.c_str()));
+    safefile::Options options;
+    options.inPlace = safefile::InPlace::WithRecoveryCopy;
+    options.backupPath = QFile::encodeName(backup).toStdString();
+    safefile::Result result;
+    {
+        BusyScope busy(ui_);
+        // Written to the new file as it is made, a buffer at a time: no copy of the whole
+        // file in memory.
+        result = safefile::Write(
+            target,
+            [this](safefile::Sink& sink) {
+                ArchiveWriter writer(
+                    [&sink](const char* data, std::size_t size) { return sink.Write(data, size); });
+                Archive ar;
+                ar.out = &writer;
+                return Serialize(ar) == SerializeResult::Ok && writer.Flush();
+            },
+            options);
     }
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ReportSaveError(pathIn, err);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        ReportSaveError(pathIn, errno);
+    if (result.backupFailed)
+        OnBackupFailed(backup);
+    if (!result) {
+        ReportSaveError(pathIn, result.error, result.cause);
         return false;
     }
     SetModifiedFlag(false);
@@ -267,8 +183,12 @@ void Document::ReportOpenError(const QString& path, int error) {
     ShowMessage(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
 }
 
-void Document::ReportSaveError(const QString& path, int error) {
-    int id = ids::IDS_FAILED_TO_SAVE;
+void Document::ReportSaveError(const QString& path, int error, int cause) {
+    // Every message names the album: the framework's texts without a place for the name get
+    // it on a line of its own before them, as "Cannot find this file." does.
+    const QString name = FileTitle(path);
+    auto named = [&name](int id) { return name + QLatin1Char('\n') + LoadResString(id); };
+    QString text;
     switch (error) {
     case EACCES:
     case EPERM:
@@ -276,23 +196,33 @@ void Document::ReportSaveError(const QString& path, int error) {
     case ETXTBSY:
     case EBUSY:
     case EISDIR:
-        id = ids::IDS_CANNOT_WRITE;
+    case safefile::kNotAFile:
+        text = LoadResString(ids::IDS_CANNOT_WRITE).replace(QLatin1String("%1"), name);
         break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        id = ids::IDS_DISK_FULL;
+        text = named(ids::IDS_DISK_FULL);
         break;
-    case ENOENT:
-    case ENOTDIR:
+    case EFBIG:
+        text = LoadResString(ids::IDS_FILE_SIZE_LIMIT).replace(QLatin1String("%1"), name);
+        break;
+    case safefile::kNoRecoveryCopy:
+        text =
+            LoadResString(ids::IDS_NO_RECOVERY_COPY)
+                .replace(QLatin1String("%1"), name)
+                .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()))
+                .replace(QLatin1String("%3"), QString::fromLocal8Bit(std::strerror(cause)));
+        break;
     case ENAMETOOLONG:
     case EINVAL:
-        id = ids::IDS_INVALID_FILENAME;
+        text = named(ids::IDS_INVALID_FILENAME);
         break;
     default:
+        // A folder that went away, an input or output error, a writer that failed.
+        text = named(ids::IDS_FAILED_TO_SAVE);
         break;
     }
-    ShowMessage(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    ShowMessage(text, MsgIcon::Warning);
 }
 
 bool Document::SaveModified() {

@@ -43,9 +43,12 @@ public:
     // Reads the file; on failure reports it. A file that cannot be opened leaves the document
     // as it was; a read error leaves a new, empty, untitled document.
     virtual bool OnOpenDocument(const QString& path);
-    // Writes the document to a new file beside the path and only then replaces the old file,
-    // so a failed save leaves the old file as it was.
+    // Writes the document through the safe-file unit: a failed save leaves the old file byte
+    // for byte as it was, and the document modified. A folder that takes no new file has the
+    // file rewritten where it is, guarded by a recovery copy.
     virtual bool OnSaveDocument(const QString& path);
+    // The document in file form; false when it cannot be written.
+    bool StoreToBytes(std::string& bytes);
     // The save-changes question: true to go on, false to stop.
     virtual bool SaveModified();
 
@@ -61,9 +64,10 @@ public:
     std::function<void()> titleChanged;
     // Called when a path should go to the top of the recent-file list.
     std::function<void(const QString&)> addToRecentFiles;
-    // Called just before the new file replaces the old one at path: the backup step. Returns
-    // where the old file was moved to, if it was moved, so a failed replace can put it back.
-    virtual QString BeforeReplace(const QString& path);
+    // Where a save keeps the old file at target (the file replaced, a link's target); empty
+    // for no backup. OnBackupFailed is told when none could be made; the save goes on.
+    virtual QString BackupPath(const QString& target);
+    virtual void OnBackupFailed(const QString& backup);
 
     // Messages, questions, the Save As chooser and the busy cursor go through this interface
     // (the widget layer's WidgetDocumentUi). With none nothing shows, every question takes
@@ -82,14 +86,12 @@ protected:
                     MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
     // Reports a failed open or save of path with the framework's message for the error.
     void ReportOpenError(const QString& path, int error);
-    void ReportSaveError(const QString& path, int error);
+    // error is an errno value or a safe-file error; cause what stopped a recovery copy.
+    void ReportSaveError(const QString& path, int error, int cause = 0);
     // The file title shown for a path: its name without the folders.
     static QString FileTitle(const QString& path);
 
 private:
-    // For a folder that takes no new files: the file is rewritten where it is.
-    bool SaveInPlace(const QString& path, const QByteArray& target, const std::string& bytes);
-
     QString path_;
     QString title_;
     bool modified_ = false;

@@ -1,5 +1,7 @@
 #include "ProfileStore.h"
 
+#include "SafeFile.h"
+
 #include "Drives.h"
 
 #include <QtGlobal>
@@ -783,31 +785,16 @@ bool makeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The one place where the store's file is replaced: the new bytes are written aside in
 // the same folder, synced, renamed over the old file, and the folder is synced.
+// Through the program's one unit for writing files: aside, synced, renamed into place.
 bool replaceFile(const std::string& path, std::string_view bytes) {
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC); // O_EXCL, mode 0600
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    syncFolder(folderOf(path));
-    return true;
+    safefile::Options options;
+    options.createMode = 0600; // settings are the user's alone, whatever the old file's mode
+    options.keepOwnerAndMode = false;
+    options.refuseReadOnly = false;
+    options.testSteps = false;
+    return bool(safefile::Write(path, bytes, options));
 }
 
 // Keeps a damaged store aside under a name not yet taken, so that nothing is lost.

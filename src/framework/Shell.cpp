@@ -1,10 +1,22 @@
 #include "Shell.h"
 
+#include "ProcessSignals.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -99,7 +111,54 @@ void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
 bool StartProcess(const QString& program, const QStringList& args) {
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, args);
+    const QString exe =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (exe.isEmpty())
+        return false;
+    // Everything the child needs is made before the fork: after it, only calls that are safe
+    // in a copy of a threaded process.
+    std::vector<QByteArray> words;
+    words.push_back(QFile::encodeName(exe));
+    for (const QString& a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    // Detached: a child that starts the program and ends at once, so nobody waits for it.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        ::setsid();
+        ResetSignalsForChild();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execve(argv[0], argv.data(), environ);
+            const int err = errno;
+            (void)!::write(report[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes when the program starts, or carries why it could not.
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
 bool StartProcess(const QString& program, const QStringList& args, const QString& workingFolder) {
@@ -113,6 +172,9 @@ int RunProcessAndWait(const QString& program, const QStringList& args) {
         return -1;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program starts with every signal's default action and none blocked, whatever this
+    // process does with them.
+    process.setChildProcessModifier([] { ResetSignalsForChild(); });
     process.start(program, args);
     if (!process.waitForStarted(-1))
         return -1;

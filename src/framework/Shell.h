@@ -27,6 +27,7 @@ void SetHelpViewer(std::function<bool(const QUrl&)> viewer);
 // function restores the desktop's opener.
 void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
 
+// Programs start with every signal's default action and an empty signal mask.
 // Starts a program detached; false when it could not be started.
 bool StartProcess(const QString& program, const QStringList& args);
 // The same, started in the given folder (this process's current folder when it is empty).

@@ -1,5 +1,7 @@
 #include "TempFile.h"
 
+#include "SafeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,19 +52,6 @@ void RemoveFolder(const std::string& path) {
 
 void RemoveAtExit() {
     RemovePrivateTempFolder();
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -126,14 +115,13 @@ void RemovePrivateTempFolder() {
 }
 
 bool ReplaceScratchFile(const std::string& path, std::string_view data) {
-    std::string aside = path + ".XXXXXX";
-    const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, data);
-    if (::close(fd) != 0 || !written || ::rename(aside.c_str(), path.c_str()) != 0) {
-        ::unlink(aside.c_str());
-        return false;
-    }
-    return true;
+    // Replaced whole, but not synced: a page is made again whenever it is needed.
+    safefile::Options options;
+    options.sync = false;
+    options.followLinks = false;
+    options.keepOwnerAndMode = false;
+    options.createMode = 0600;
+    options.refuseReadOnly = false;
+    options.testSteps = false;
+    return bool(safefile::Write(path, data, options));
 }

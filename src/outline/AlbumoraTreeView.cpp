@@ -1,5 +1,7 @@
 #include "AlbumoraTreeView.h"
 
+#include "OutlineCommands.h"
+#include "OutlineEdits.h"
 #include "PictureFileCommands.h"
 #include "Shell.h"
 #include "WaitCursor.h"
@@ -156,12 +158,23 @@ void CAlbumoraTreeView::ShowSelectedItem() {
         showPage_(tree_.GetItemText(item), record->caption, record->location);
 }
 
+void CAlbumoraTreeView::SetEdits(OutlineEdits* edits) {
+    commands_ = edits ? std::make_unique<COutlineCommands>(*this, *edits) : nullptr;
+    if (edits)
+        model_->SetRenameHandler(
+            [edits](HTREEITEM item, std::string label) { edits->Rename(item, std::move(label)); });
+    else
+        model_->SetRenameHandler({});
+}
+
 void CAlbumoraTreeView::SetPictureFileEdits(LocationEdits* edits) {
     pictureFiles_ = edits ? std::make_unique<CPictureFileCommands>(*this, *edits) : nullptr;
 }
 
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
+        return true;
+    if (commands_ && commands_->OnCmdMsg(id, ui))
         return true;
     if (pictureFiles_ && pictureFiles_->OnCmdMsg(id, ui))
         return true;
@@ -465,6 +478,8 @@ void CAlbumoraTreeView::FollowTreeSelection() {
 }
 
 void CAlbumoraTreeView::FollowTreeExpandedFlags() {
+    if (tree_.GetExpandedFlagCount() == 0)
+        return; // nothing to open (a file just read): no walk over every item
     applyingExpansion_ = true;
     ForEachItem(tree_, [this](HTREEITEM item, int level) {
         if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))

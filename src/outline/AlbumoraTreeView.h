@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class COutlineCommands;
+class OutlineEdits;
 class CPictureFileCommands;
 class LocationEdits;
 class QMenu;
@@ -44,6 +46,10 @@ public:
     void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
     // The next target of the route after this pane's own commands.
     void SetDocument(CommandTarget* document) { document_ = document; }
+    // The document's edits: with them the pane offers the editing commands (Add, Edit,
+    // Indent, Delete, Cut, Copy, Paste, ...) and renames in place through them.
+    void SetEdits(OutlineEdits* edits);
+    COutlineCommands* Commands() const { return commands_.get(); }
     // The document's location edits: with them the pane offers the picture file commands
     // (Specify Picture Editing Program, Edit, Copy, Delete and Rename Picture File).
     void SetPictureFileEdits(LocationEdits* edits);
@@ -118,5 +124,6 @@ private:
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
+    std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
     std::unique_ptr<CPictureFileCommands> pictureFiles_;
 };

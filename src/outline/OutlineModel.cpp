@@ -127,10 +127,15 @@ bool OutlineModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     const HTREEITEM item = ItemOf(index);
     // Text the user left as it was keeps its bytes, whatever their encoding.
-    const std::string& old = tree_.GetItemText(item);
+    const std::string old = tree_.GetItemText(item);
     std::string stored = EncodeEditedText(old, value.toString());
-    if (stored != old)
-        tree_.SetItemText(item, std::move(stored));
+    // A label left as it was is no edit: the album stays as it was.
+    if (stored == old)
+        return true;
+    if (rename_)
+        rename_(item, std::move(stored));
+    else
+        tree_.SetItemText(item, stored);
     return true;
 }
 

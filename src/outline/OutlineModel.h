@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QString>
 #include <array>
+#include <functional>
 #include <string>
 
 class OutlineModel : public QAbstractItemModel, public OutlineObserver {
@@ -21,6 +22,10 @@ public:
     ~OutlineModel() override;
 
     OutlineTree& Tree() const { return tree_; }
+    // Where a label typed in place goes (the document's Rename); without one the tree's label
+    // is set directly. Told for every commit, also of an unchanged text.
+    using RenameHandler = std::function<void(HTREEITEM item, std::string label)>;
+    void SetRenameHandler(RenameHandler rename) { rename_ = std::move(rename); }
     HTREEITEM ItemOf(const QModelIndex& index) const;
     QModelIndex IndexOf(HTREEITEM item) const; // invalid for TVI_NONE or a stale handle
 
@@ -57,4 +62,5 @@ private:
 
     OutlineTree& tree_;
     HTREEITEM changingParent_ = TVI_NONE; // parent of the rows being inserted or removed
+    RenameHandler rename_;
 };

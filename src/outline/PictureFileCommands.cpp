@@ -103,7 +103,7 @@ void CPictureFileCommands::OnCopyPictureFile() {
     if (folder.isEmpty())
         return;
     const CItemData* record = tree.IsValid(item) ? tree.GetItemData(item) : nullptr;
-    if (!record || record->location.find('\\') == std::string::npos) {
+    if (!record || record->location.view().find('\\') == std::string::npos) {
         AfxMessageBox(ids::IDS_CANNOT_COPY_PICTURE, MsgIcon::Warning);
         return;
     }

@@ -1,5 +1,6 @@
 #include "AlbumoraHtmlView.h"
 
+#include "CommandBars.h"
 #include "Ids.h"
 #include "PageBuilder.h"
 #include "PicturePage.h"
@@ -10,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
@@ -26,6 +28,22 @@ const std::string& PageScript() {
         return file.readAll().toStdString();
     }();
     return script;
+}
+
+// A key of the program's accelerator table. The browser claims the standard editing keys
+// (Ctrl+C, Shift+Insert, Shift+Delete, ...) for its page; in this pane they are the
+// program's commands, as everywhere else in the main window.
+bool IsProgramKey(const QKeyEvent* key) {
+    static const QList<QKeyCombination> keys = [] {
+        QList<QKeyCombination> all;
+        for (const res::Accelerator& accel : res::Accelerators(ids::IDR_MAINFRAME))
+            all << AcceleratorKey(accel)[0];
+        return all;
+    }();
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return keys.contains(QKeyCombination(modifiers, Qt::Key(key->key())));
 }
 
 } // namespace
@@ -181,6 +199,13 @@ bool CAlbumoraHtmlView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
         event->ignore();
         return true;
+    case QEvent::ShortcutOverride:
+        // Not overridden: the main window's shortcut runs the command.
+        if (IsProgramKey(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        return QWebEngineView::eventFilter(watched, event);
     default:
         return QWebEngineView::eventFilter(watched, event);
     }

@@ -78,8 +78,12 @@ constexpr int HELP_CONTEXT_134 = 134;
 constexpr int HELP_CONTEXT_136 = 136;
 // Help contexts of commands and dialog templates: the id above its own base, so they never
 // meet the message boxes' contexts. The help file names each as its "context-N" anchor.
-constexpr int HelpContextOfCommand(int commandId) { return 0x10000 + commandId; }
-constexpr int HelpContextOfDialog(int templateId) { return 0x20000 + templateId; }
+constexpr int HelpContextOfCommand(int commandId) {
+    return 0x10000 + commandId;
+}
+constexpr int HelpContextOfDialog(int templateId) {
+    return 0x20000 + templateId;
+}
 
 // Status bar indicators.
 constexpr int ID_INDICATOR_CAPS = 59137;
@@ -150,6 +154,15 @@ constexpr int IDS_SPECIFY_EDITING_PROGRAM = 1040;
 constexpr int IDS_BODY_WITH_PICTURE = 1042;
 constexpr int IDS_BODY_PLAIN = 1043;
 constexpr int IDS_IMG_ONLOAD = 1045;
+// Safe saving and recovery copies.
+constexpr int IDS_FILE_SIZE_LIMIT = 1100;
+constexpr int IDS_NO_RECOVERY_COPY = 1101;
+constexpr int IDS_RECOVERY_INTERRUPTED = 1102;
+constexpr int IDS_RECOVERY_UNSAVED = 1103;
+constexpr int IDS_RECOVERY_KEEP_NOTE = 1104;
+constexpr int IDS_RECOVERY_OPEN_CHANGES = 1105;
+constexpr int IDS_RECOVERY_PUT_BACK_FAILED = 1106;
+constexpr int IDS_RECOVERY_KEEP_FAILED = 1107;
 
 // Framework strings.
 constexpr int IDS_APP_TITLE = 57344;

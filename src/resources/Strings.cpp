@@ -94,6 +94,22 @@ constexpr StringEntry kStrings[] = {
     // 1044: no text.
     {1045, "onload=\"ShrinkToFit();\""},
 
+    // Safe saving and recovery copies: this program's wording.
+    {1100, "%1\nThe album would be larger than the largest file this program may write (the file "
+           "size limit it was started with)."},
+    {1101, "%1\nThis folder takes no new files, so the album would be rewritten where it is, but "
+           "the copy that keeps it safe meanwhile could not be made in %2: %3. The album was not "
+           "changed."},
+    {1102, "A save of the album\n%1\nwas interrupted, and the album is now cut short or cannot be "
+           "read. A copy of the album as it was before that save is kept."},
+    {1103, "Albumora was ended before the changes to the album\n%1\nwere saved. They are kept in "
+           "a recovery copy."},
+    {1104, "Keep the Copy Aside keeps it as\n%1\nand does not ask again. Closing this window asks "
+           "again at the next start."},
+    {1105, "&Open the Changes"},
+    {1106, "Cannot put the old album back in %1."},
+    {1107, "Cannot keep the recovery copy aside in %1."},
+
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},
     {32772, "Add new outline item below selected item\nAdd below selected outline item"},

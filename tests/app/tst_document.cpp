@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,34 @@ private:
 
 QStringList EntriesOf(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray ProcFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint64 StatusMask(const QByteArray& status, const char* name) {
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name))).trimmed().toULongLong(nullptr, 16);
+    return ~0ull;
+}
+
+// The browser engine's helper processes this process started.
+QStringList EngineHelpers() {
+    QStringList pids;
+    const QByteArray me = QByteArray::number(::getpid());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = ProcFile("/proc/" + pid + "/stat");
+        const int close = stat.lastIndexOf(')');
+        if (close < 0 || !stat.contains("(QtWebEngineProc"))
+            continue;
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == me)
+            pids << pid;
+    }
+    return pids;
 }
 
 } // namespace
@@ -394,7 +423,8 @@ private slots:
     void aFailedSaveLeavesTheOldFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("disk full") << "full" << "Destination disk drive is full.";
+        QTest::newRow("disk full") << "full"
+                                   << "Album.abm\nDestination disk drive is full.";
         QTest::newRow("no permission")
             << "readonly" << "Unable to write to Album.abm, it is read-only or opened by someone else.";
     }
@@ -450,9 +480,43 @@ private slots:
         ModalDriver::Answer([p](QWidget* m) { AnswerFileDialog(m, {p}); });
         ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
         doc()->OnFileSaveAs();
-        QCOMPARE(Messages().value(1), QStringLiteral("Destination disk drive is full."));
+        QCOMPARE(Messages().value(1), QStringLiteral("New.abm\nDestination disk drive is full."));
         QVERIFY(EntriesOf(where).isEmpty());
         QCOMPARE(doc()->GetTitle(), QStringLiteral("Untitled"));
+    }
+
+    void aFolderThatVanishedIsNamedAndNothingIsLost() {
+        QTemporaryDir own;
+        const QString folder = own.filePath("Trips");
+        QVERIFY(QDir().mkdir(folder));
+        const QString p = folder + "/Gone.abm";
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("two");
+        doc()->SetModifiedFlag(true);
+        QVERIFY(QDir(folder).removeRecursively());
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!doc()->DoSave(p));
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Gone.abm\nFailed to save document.")});
+        QVERIFY(doc()->IsModified());
+        QCOMPARE(Tree().GetCount(), size_t(2));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void theEngineHelpersStartWithDefaultSignals() {
+        // The program catches the size limit's signal and the end signals; the engine's own
+        // processes must not inherit anything of that.
+        const QStringList helpers = EngineHelpers();
+        QVERIFY(!helpers.isEmpty());
+        for (const QString& pid : helpers) {
+            const QByteArray status = ProcFile("/proc/" + pid + "/status");
+            const quint64 ignored = StatusMask(status, "SigIgn:");
+            for (int sig : {SIGXFSZ, SIGTERM, SIGHUP})
+                QVERIFY2(!(ignored & (1ull << (sig - 1))),
+                         qPrintable(pid + " ignores " + QString::number(sig)));
+            QCOMPARE(StatusMask(status, "SigBlk:"), 0ull);
+        }
+        QVERIFY(StatusMask(ProcFile("/proc/self/status"), "SigCgt:") & (1ull << (SIGXFSZ - 1)));
     }
 
     void aReadOnlyFileIsSavedUnderANewName() {

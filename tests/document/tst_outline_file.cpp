@@ -1,8 +1,12 @@
 #include "Archive.h"
+#include "LargeBlock.h"
 #include "OutlineFile.h"
 
 #include <QBuffer>
 #include <QTest>
+
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -321,6 +325,116 @@ private slots:
             QVERIFY(ar.Flush());
         }
         QCOMPARE(buffer.data().toStdString(), Write(tree));
+    }
+
+    // The program reads a file from a block that the outline then keeps, laying the texts down
+    // in it as it goes. Whatever the mix of short, long and wide texts, the outline is the one
+    // a plain read gives, it writes back the same bytes, and a broken file is refused the same.
+    void readFromKeptBytes_data() {
+        using Entries = std::vector<std::array<std::string, 4>>; // level, title, caption, location
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ok");
+        auto file = [](const Entries& entries, std::int32_t count = -1) {
+            std::string bytes;
+            ArchiveWriter ar(bytes);
+            ar.WriteInt32(count < 0 ? std::int32_t(entries.size()) : count);
+            for (const auto& [level, title, caption, location] : entries) {
+                ar.WriteInt32(std::stoi(level));
+                ar.WriteString(title);
+                ar.WriteString(caption);
+                ar.WriteString(location);
+                for (int i = 0; i < 3; ++i)
+                    ar.WriteInt32(0);
+            }
+            return QByteArray::fromStdString(bytes);
+        };
+        const std::string longText(40, 'L'), longer(300, 'M'), huge(70000, 'H');
+        QTest::newRow("short title before long texts")
+            << file({{"1", "Beach", longText, longText + ".jpg"}, {"2", "Dunes", longer, "x.jpg"}})
+            << true;
+        QTest::newRow("long title, short texts")
+            << file({{"1", longText, "c", ""}, {"1", longer, "", "C:\\a.jpg"}}) << true;
+        QTest::newRow("fifteen and sixteen bytes")
+            << file({{"1", std::string(15, 'a'), std::string(16, 'b'), std::string(15, 'c')},
+                     {"2", std::string(16, 'd'), std::string(15, 'e'), std::string(16, 'f')}})
+            << true;
+        QTest::newRow("seven-byte prefix")
+            << file({{"1", "t", huge, longText}, {"1", "u", "", ""}}) << true;
+        QTest::newRow("empty texts") << file({{"1", "", "", ""}, {"2", "", longText, ""}}) << true;
+        QByteArray wide = QByteArray::fromHex("02000000"
+                                              "01000000"
+                                              "fffeff03"
+                                              "63006100e900" // "caé", longer as UTF-8
+                                              "03616263"
+                                              "00"
+                                              "000000000000000000000000");
+        wide += file({{"2", longText, longer, "w"}}).mid(4);
+        // Read and written back as UTF-8, which a second read keeps byte for byte.
+        QTest::newRow("wide title") << wide << true;
+        QTest::newRow("cut inside a text")
+            << file({{"1", "a", longText, longText}, {"1", "b", longer, longer}}).chopped(200)
+            << false;
+        QTest::newRow("count beyond entries") << file({{"1", longText, longText, "l"}}, 2) << false;
+    }
+    void readFromKeptBytes() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ok);
+        OutlineTree plain;
+        const OutlineReadResult expected = Read(plain, std::string_view(file.data(), file.size()));
+        QCOMPARE(expected == OutlineReadResult::Ok, ok);
+
+        LargeBlock block(std::size_t(file.size()));
+        std::memcpy(block.data(), file.data(), std::size_t(file.size()));
+        OutlineTree kept;
+        ArchiveReader ar(std::move(block), std::size_t(file.size()));
+        QCOMPARE(ReadOutline(kept, ar), expected);
+        QCOMPARE(kept.GetCount(), plain.GetCount());
+        QCOMPARE(Write(kept), Write(plain));
+        if (ok && !file.contains(QByteArray::fromHex("fffeff")))
+            QCOMPARE(QByteArray::fromStdString(Write(kept)), file);
+        // The kept texts stay good while the tree changes around them and are freed with it.
+        if (HTREEITEM root = kept.GetRootItem()) {
+            const std::string caption = kept.GetItemData(root)->caption;
+            kept.InsertItem(std::string(100, 'n'));
+            kept.SetItemText(root, "renamed");
+            QCOMPARE(kept.GetItemData(root)->caption, caption);
+            std::unique_ptr<CItemData> taken = kept.TakeItemData(root);
+            kept.DeleteAllItems();
+            QCOMPARE(taken->caption, caption);
+        }
+    }
+
+    // Written through a sink (the save writes the file as it goes): the same bytes, handed over
+    // in buffers; a sink that refuses makes the writer fail and is not called again.
+    void writesThroughSink() {
+        OutlineTree tree;
+        Build(tree, "1:a 2:b 3:c 1:d");
+        HTREEITEM big = tree.InsertItem(std::string(3 * ArchiveWriter::kSinkBufferSize, 'x'));
+        tree.SetItemData(big, std::make_unique<CItemData>(std::string(70000, 'c'), "l"));
+        for (int i = 0; i < 20000; ++i)
+            tree.SetItemData(tree.InsertItem("item " + std::to_string(i), big),
+                             std::make_unique<CItemData>(std::string(i % 300, 'c'), "l"));
+        std::string streamed;
+        int calls = 0;
+        {
+            ArchiveWriter ar([&](const char* data, std::size_t size) {
+                ++calls;
+                streamed.append(data, size);
+                return true;
+            });
+            WriteOutline(tree, ar);
+            QVERIFY(ar.Flush());
+        }
+        QCOMPARE(streamed, Write(tree));
+        QVERIFY(calls > 1);
+        int refused = 0;
+        ArchiveWriter failing([&](const char*, std::size_t) {
+            ++refused;
+            return false;
+        });
+        WriteOutline(tree, failing);
+        QVERIFY(!failing.Flush());
+        QCOMPARE(refused, 1);
     }
 
     // 100,000 levels: written, read back and deleted without running out of stack.

@@ -479,6 +479,42 @@ private slots:
         QCOMPARE(tree.GetCount(), std::size_t(1));
     }
 
+    // An item's text keeps its bytes, NUL and high bytes included, whatever its length (kept
+    // inside up to 11 bytes, on the heap beyond), through copies, moves, assignment from a part
+    // of itself, and joins; the outline takes and gives them unchanged.
+    void itemTextKeepsItsBytes_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {0, 1, 11, 12, 15, 16, 255, 70000})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+    void itemTextKeepsItsBytes() {
+        QFETCH(int, length);
+        std::string bytes;
+        for (int i = 0; i < length; ++i)
+            bytes.push_back(char(i % 7 == 3 ? 0 : 0x80 + i % 100));
+        const ItemText text(bytes);
+        QCOMPARE(text.size(), bytes.size());
+        QCOMPARE(std::string(text), bytes);
+        ItemText copy = text;
+        ItemText moved = std::move(copy);
+        QVERIFY(moved == bytes);
+        QVERIFY(copy.empty());
+        ItemText part = text;
+        part = part.view().substr(part.size() / 2);
+        QCOMPARE(part.str(), bytes.substr(bytes.size() / 2));
+        QCOMPARE(text + "!", bytes + "!");
+        QCOMPARE("<" + text, "<" + bytes);
+
+        OutlineTree tree;
+        HTREEITEM h = tree.InsertItem(bytes);
+        tree.SetItemData(h, std::make_unique<CItemData>(bytes, bytes + "."));
+        QVERIFY(tree.GetItemText(h) == bytes);
+        const CItemData record = *tree.GetItemData(h);
+        tree.DeleteAllItems();
+        QVERIFY(record.caption == bytes);
+        QVERIFY(record.location == bytes + ".");
+    }
+
     void deepChainWithoutStack() {
         const int depth = 100000;
         OutlineTree tree;

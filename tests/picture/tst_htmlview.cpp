@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QShortcut>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -711,6 +712,41 @@ private slots:
         QVERIFY2(page.startsWith(QDir::tempPath() + "/"), qPrintable(page));
         QVERIFY(!QFileInfo::exists(page));
         QVERIFY(!QFileInfo::exists(QFileInfo(page).absolutePath()));
+    }
+
+    void theProgramsKeysPassThrough() {
+        // A widget that claims every key before the window's shortcuts, as a browser does
+        // with the standard editing keys.
+        struct Claiming : QWidget {
+            using QWidget::QWidget;
+            bool event(QEvent* e) override {
+                if (e->type() == QEvent::ShortcutOverride) {
+                    e->accept();
+                    return true;
+                }
+                return QWidget::event(e);
+            }
+        };
+        int copies = 0, selectAlls = 0;
+        auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), view_.get());
+        connect(copy, &QShortcut::activated, [&] { ++copies; });
+        auto* insert = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert), view_.get());
+        connect(insert, &QShortcut::activated, [&] { ++copies; });
+        auto* selectAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), view_.get());
+        connect(selectAll, &QShortcut::activated, [&] { ++selectAlls; });
+        auto* page = new Claiming(view_.get());
+        page->setFocusPolicy(Qt::StrongFocus);
+        page->setGeometry(0, 0, 100, 100);
+        page->show();
+        QApplication::setActiveWindow(view_.get());
+        page->setFocus();
+        QTRY_VERIFY(page->hasFocus());
+        // The program's keys (its accelerator table) reach the window; the others stay.
+        QTest::keyClick(page, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(page, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(copies, 2);
+        QCOMPARE(selectAlls, 0);
     }
 
     void commands() {

@@ -1,0 +1,81 @@
+#pragma once
+// The registry of running instances. Each instance's main window listens on a local socket in
+// the user's private runtime folder; a second start asks every socket there for its window
+// title and asks the chosen one to come forward. Only sockets of the same user, served by a
+// process of the same user, are asked; an instance that does not answer within a short time
+// (stopped, or busy in a long command) is left out, so a second start never hangs. A socket
+// left by an instance that died is removed.
+//
+// The conversation, one request per connection, each a line of text:
+//   "ALBUMORA/1 TITLE"           -> "ALBUMORA/1 TITLE <window title, UTF-8, percent-encoded>"
+//   "ALBUMORA/1 FORWARD <time>"  -> "ALBUMORA/1 FORWARD" once the window came forward; <time>
+//                                   is the decimal time of the user's click or key press
+//                                   (the X server's time on X11, 0 when unknown).
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+// How long a second start waits for the instances' answers (all are asked at once).
+constexpr int kInstanceAnswerMs = 500;
+// How long the request to come forward may take.
+constexpr int kInstanceForwardMs = 2000;
+
+// The folder for the instances' sockets: "albumora" inside $XDG_RUNTIME_DIR, or else
+// "albumora-<uid>" in the temporary folder, made with mode 0700 when missing. Either folder
+// (and $XDG_RUNTIME_DIR itself) is used only when it is a real folder, no symbolic link, that
+// belongs to the user and has mode 0700. Empty when there is none; nothing is printed.
+std::string InstanceFolder();
+
+struct RunningInstance {
+    std::string socketPath;
+    QString title;
+    std::int64_t pid = 0;
+};
+
+// The instances in folder that answer within timeoutMs, in the order their answers came.
+// With firstOnly, stops at the first answer. Removes sockets left by instances that died.
+std::vector<RunningInstance> FindInstances(const std::string& folder, int timeoutMs,
+                                           bool firstOnly = false);
+
+// True when another live instance of this user answers.
+bool IsInstanceRunning();
+
+// The socket of this run's own instance, which the lookups above pass over.
+void SetOwnInstanceSocket(const std::string& socketPath);
+
+// Asks the instance behind socketPath to bring its window forward; false when it did not
+// answer in time (it ended, or stopped, meanwhile).
+bool AskInstanceToComeForward(const std::string& socketPath, std::uint64_t userTime,
+                              int timeoutMs = kInstanceForwardMs);
+
+// The listening side of one instance.
+class InstanceServer : public QObject {
+    Q_OBJECT
+public:
+    using TitleFn = std::function<QString()>;
+    using ForwardFn = std::function<void(std::uint64_t userTime)>;
+
+    InstanceServer(TitleFn title, ForwardFn comeForward, QObject* parent = nullptr);
+    ~InstanceServer() override; // removes the socket
+
+    // Listens on a new socket with an unguessable name in folder; false when it cannot.
+    bool Listen(const std::string& folder);
+    const std::string& SocketPath() const { return path_; }
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    TitleFn title_;
+    ForwardFn comeForward_;
+    QLocalServer* server_ = nullptr;
+    std::string path_;
+};

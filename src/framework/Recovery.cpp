@@ -1,0 +1,502 @@
+#include "Recovery.h"
+
+#include "Drives.h"
+#include "SafeFile.h"
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace recovery {
+
+namespace {
+
+constexpr char kMagic[] = "Albumora recovery copy 1";
+constexpr char kCopySuffix[] = ".abm";
+constexpr char kInfoSuffix[] = ".info";
+
+std::string Sha256(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// Paths may hold any byte but NUL; the description keeps one value a line.
+std::string Encode(std::string_view s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c > 0x20 && c < 0x7F && c != '%') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Decode(std::string_view s) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+            out += char(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The folder and any missing parents; the last one private to the user.
+int MakeFolder(const std::string& folder, bool isPrivate) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        const auto slash = folder.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            if (int e = MakeFolder(folder.substr(0, slash), true))
+                return e;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (::stat(folder.c_str(), &st) != 0)
+            return errno;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    // What is kept here is the user's album: nobody else may reach it.
+    if (isPrivate && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), st.st_mode & 0700);
+    return 0;
+}
+
+std::string NewId() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    unsigned int random = 0;
+    if (::getrandom(&random, sizeof random, 0) != ssize_t(sizeof random))
+        random = unsigned(std::clock()) ^ unsigned(now);
+    char id[96];
+    std::snprintf(id, sizeof id, "%s-%d-%08x", stamp, int(::getpid()), random);
+    return id;
+}
+
+safefile::Options CopyOptions() {
+    safefile::Options o;
+    o.createMode = 0600;
+    o.keepOwnerAndMode = false;
+    o.followLinks = false;
+    o.refuseReadOnly = false;
+    return o;
+}
+
+std::string Description(Kind kind, const std::string& album, const std::string& title,
+                        std::string_view copy, std::string_view next) {
+    std::string text = kMagic;
+    text += "\nkind=";
+    text += kind == Kind::InterruptedSave ? "interrupted-save" : "unsaved-changes";
+    text += "\nalbum=" + Encode(album);
+    text += "\ntitle=" + Encode(title);
+    if (kind == Kind::InterruptedSave) {
+        text += "\nold-length=" + std::to_string(copy.size());
+        text += "\nold-sha256=" + Sha256(copy);
+        text += "\nnew-length=" + std::to_string(next.size());
+        text += "\nnew-sha256=" + Sha256(next);
+    } else {
+        text += "\nlength=" + std::to_string(copy.size());
+        text += "\nsha256=" + Sha256(copy);
+    }
+    text += "\n";
+    return text;
+}
+
+// Writes the copy (kept open and locked in fd) and then its description.
+int WriteEntry(Kind kind, const std::string& album, const std::string& title, std::string_view copy,
+               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath) {
+    const std::string folder = CopiesFolder();
+    if (int e = MakeFolder(folder, true))
+        return e;
+    const std::string id = NewId();
+    copyPath = folder + "/" + id + kCopySuffix;
+    infoPath = folder + "/" + id + kInfoSuffix;
+    safefile::Options o = CopyOptions();
+    o.keepLockedFd = &fd;
+    safefile::Result made = safefile::Write(copyPath, copy, o);
+    if (!made)
+        return made.error > 0 ? made.error : EIO;
+    made = safefile::Write(infoPath, Description(kind, album, title, copy, next), CopyOptions());
+    if (!made) {
+        ::unlink(copyPath.c_str());
+        ::close(fd);
+        fd = -1;
+        return made.error > 0 ? made.error : EIO;
+    }
+    return 0;
+}
+
+int ReadWhole(int fd, std::string& out) {
+    out.clear();
+    char buf[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t r = ::pread(fd, buf, sizeof buf, at);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (r == 0)
+            return 0;
+        out.append(buf, std::size_t(r));
+        at += r;
+    }
+}
+
+// A plain file's bytes; false when it cannot be read (missing, a pipe, ...).
+bool ReadPlainFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWhole(fd, out) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ParseDescription(const std::string& text, Found& f) {
+    std::size_t start = 0;
+    bool first = true, haveKind = false, haveCopy = false, haveNew = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (line != kMagic)
+                return false;
+            first = false;
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "kind") {
+            haveKind = true;
+            if (value == "interrupted-save")
+                f.kind = Kind::InterruptedSave;
+            else if (value == "unsaved-changes")
+                f.kind = Kind::UnsavedChanges;
+            else
+                return false;
+        } else if (key == "album") {
+            f.album = Decode(value);
+        } else if (key == "title") {
+            f.title = Decode(value);
+        } else if (key == "old-length" || key == "length") {
+            f.copyLength = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (key == "old-sha256" || key == "sha256") {
+            f.copySum = value;
+            haveCopy = true;
+        } else if (key == "new-length") {
+            f.newLength = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (key == "new-sha256") {
+            f.newSum = value;
+            haveNew = true;
+        }
+    }
+    if (first || !haveKind || !haveCopy)
+        return false;
+    if (f.kind == Kind::InterruptedSave && (!haveNew || f.album.empty()))
+        return false;
+    return true;
+}
+
+bool Matches(const std::string& bytes, std::uint64_t length, const std::string& sum) {
+    return bytes.size() == length && Sha256(bytes) == sum;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string StateFolder() {
+    const char* env = std::getenv("XDG_STATE_HOME");
+    std::string state = env && env[0] == '/' ? env : HomeFolder() + "/.local/state";
+    while (state.size() > 1 && state.back() == '/')
+        state.pop_back();
+    return state + "/Albumora";
+}
+
+std::string CopiesFolder() {
+    return StateFolder() + "/Recovery";
+}
+std::string KeptFolder() {
+    return StateFolder() + "/Kept";
+}
+
+PendingCopy::PendingCopy(PendingCopy&& other) noexcept {
+    *this = std::move(other);
+}
+
+PendingCopy& PendingCopy::operator=(PendingCopy&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        copy_ = std::move(other.copy_);
+        info_ = std::move(other.info_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+PendingCopy::~PendingCopy() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int PendingCopy::Create(const std::string& album, std::string_view oldBytes,
+                        std::string_view newBytes, PendingCopy& out) {
+    PendingCopy made;
+    if (int e = WriteEntry(Kind::InterruptedSave, album, std::string(), oldBytes, newBytes,
+                           made.fd_, made.copy_, made.info_))
+        return e;
+    out = std::move(made);
+    return 0;
+}
+
+void PendingCopy::Remove() {
+    if (fd_ < 0)
+        return;
+    ::unlink(info_.c_str());
+    safefile::Step("uncopied");
+    ::unlink(copy_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+int WriteUnsaved(const std::string& albumPath, const std::string& title, std::string_view bytes) {
+    int fd = -1;
+    std::string copy, info;
+    const int e = WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info);
+    if (fd >= 0)
+        ::close(fd);
+    return e;
+}
+
+Found::Found(Found&& other) noexcept {
+    *this = std::move(other);
+}
+
+Found& Found::operator=(Found&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        kind = other.kind;
+        album = std::move(other.album);
+        title = std::move(other.title);
+        copyPath = std::move(other.copyPath);
+        infoPath = std::move(other.infoPath);
+        copyLength = other.copyLength;
+        newLength = other.newLength;
+        copySum = std::move(other.copySum);
+        newSum = std::move(other.newSum);
+        writtenAt = other.writtenAt;
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Found::~Found() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::vector<Found> Find() {
+    std::vector<Found> found;
+    const std::string folder = CopiesFolder();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    std::set<std::string> ids;
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.front() == '.')
+            continue;
+        if (EndsWith(name, kCopySuffix))
+            ids.insert(name.substr(0, name.size() - (sizeof kCopySuffix - 1)));
+        else if (EndsWith(name, kInfoSuffix))
+            ids.insert(name.substr(0, name.size() - (sizeof kInfoSuffix - 1)));
+    }
+    ::closedir(dir);
+
+    for (const std::string& id : ids) {
+        Found f;
+        f.copyPath = folder + "/" + id + kCopySuffix;
+        f.infoPath = folder + "/" + id + kInfoSuffix;
+        const int fd = ::open(f.copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // A description whose copy went: the last step of a removal or of a keep-aside.
+            if (errno == ENOENT)
+                ::unlink(f.infoPath.c_str());
+            continue;
+        }
+        struct stat st {
+        }, named{};
+        // Locked: the instance that made it still needs it.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+            ::stat(f.copyPath.c_str(), &named) != 0 || named.st_ino != st.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        std::string text;
+        if (!ReadPlainFile(f.infoPath, text)) {
+            // A copy without its description: its save had not begun to change the album,
+            // or had finished.
+            ::unlink(f.copyPath.c_str());
+            ::close(fd);
+            continue;
+        }
+        if (!ParseDescription(text, f)) {
+            std::fprintf(stderr, "Albumora: %s is not a recovery copy's description; left alone.\n",
+                         f.infoPath.c_str());
+            ::close(fd);
+            continue;
+        }
+        f.writtenAt = st.st_mtime;
+        f.fd_ = fd;
+        found.push_back(std::move(f));
+    }
+    return found;
+}
+
+AlbumState Examine(const Found& f) {
+    std::string album;
+    if (f.album.empty() || !ReadPlainFile(f.album, album))
+        return AlbumState::Damaged;
+    if (Matches(album, f.copyLength, f.copySum))
+        return AlbumState::Old;
+    if (f.kind == Kind::InterruptedSave && Matches(album, f.newLength, f.newSum))
+        return AlbumState::New;
+    return AlbumState::Damaged;
+}
+
+bool ReadCopy(const Found& f, std::string& bytes) {
+    return f.fd_ >= 0 && ReadWhole(f.fd_, bytes) == 0 && Matches(bytes, f.copyLength, f.copySum);
+}
+
+int PutBack(Found& f) {
+    if (f.album.empty())
+        return ENOENT;
+    std::string bytes;
+    if (!ReadCopy(f, bytes))
+        return EIO;
+    // The copy stays until the album is whole again, so it guards this rewrite too.
+    safefile::Options o;
+    o.inPlace = safefile::InPlace::Unguarded;
+    o.refuseReadOnly = false;
+    const safefile::Result r = safefile::Write(f.album, bytes, o);
+    if (!r)
+        return r.error;
+    Discard(f);
+    return 0;
+}
+
+std::string KeptPathFor(const Found& f) {
+    std::string base = !f.album.empty()   ? BaseName(f.album)
+                       : !f.title.empty() ? f.title
+                                          : "Untitled";
+    if (base.size() > 4) {
+        std::string ext = base.substr(base.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".abm")
+            base.resize(base.size() - 4);
+    }
+    std::replace(base.begin(), base.end(), '/', '_');
+    const std::time_t when = std::time_t(f.writtenAt);
+    std::tm tm{};
+    ::localtime_r(&when, &tm);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, " (%Y-%m-%d %H.%M.%S)", &tm);
+    const std::string folder = KeptFolder();
+    for (int n = 1;; ++n) {
+        std::string name =
+            folder + "/" + base + stamp + (n > 1 ? " " + std::to_string(n) : "") + ".abm";
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || n > 1000)
+            return name;
+    }
+}
+
+int KeepAside(Found& f, std::string& keptAs) {
+    if (int e = MakeFolder(KeptFolder(), true))
+        return e;
+    bool kept = false;
+    for (int tries = 0; tries < 100 && !kept; ++tries) {
+        keptAs = KeptPathFor(f);
+        if (::link(f.copyPath.c_str(), keptAs.c_str()) == 0) {
+            kept = true;
+        } else if (errno != EEXIST) {
+            // No links here: the copy moves.
+            if (::rename(f.copyPath.c_str(), keptAs.c_str()) != 0)
+                return errno;
+            kept = true;
+        }
+    }
+    if (!kept)
+        return EEXIST;
+    const int dir = ::open(KeptFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    Discard(f);
+    return 0;
+}
+
+void Discard(Found& f) {
+    ::unlink(f.infoPath.c_str());
+    ::unlink(f.copyPath.c_str());
+    if (f.fd_ >= 0)
+        ::close(f.fd_);
+    f.fd_ = -1;
+}
+
+} // namespace recovery

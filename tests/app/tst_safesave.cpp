@@ -1,0 +1,567 @@
+// Saves that are interrupted or fail, through the real program's document on real files, and
+// what the next start does with the recovery copy they leave. Each save runs in a child copy
+// of this program without the powers that let root write any folder, and is stopped at a step
+// of the save by the save's own test hook. The end signals run the real program too.
+
+#include "AppFixture.h"
+#include "Ids.h"
+#include "MessageBox.h"
+#include "ProcessSignals.h"
+#include "Recovery.h"
+#include "RecoveryOffer.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace fixture;
+using namespace recovery_dialog;
+
+namespace {
+
+constexpr int kOldItems = 200;
+constexpr int kChangedItems = 60;
+
+std::string S(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string Caption(int i, char c) {
+    return std::string(900 + i % 50, char(c + i % 20));
+}
+
+// The album every case starts from: about 200 KB.
+QByteArray OldAlbum() {
+    OutlineTree tree;
+    for (int i = 0; i < kOldItems; ++i) {
+        HTREEITEM h = tree.InsertItem("Item " + std::to_string(i));
+        tree.SetItemData(h, std::make_unique<CItemData>(
+                                Caption(i, 'a'), "C:\\Pictures\\" + std::to_string(i) + ".jpg"));
+    }
+    std::string bytes;
+    ArchiveWriter w(bytes);
+    WriteOutline(tree, w);
+    w.Flush();
+    return QByteArray::fromStdString(bytes);
+}
+
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString CopiesFolder() {
+    return QString::fromStdString(recovery::CopiesFolder());
+}
+QString KeptFolder() {
+    return QString::fromStdString(recovery::KeptFolder());
+}
+
+// ---- the child side ----
+
+// Opens the album in the real program, changes it, and saves it with Ctrl+S's command. The
+// messages shown go to stdout, one a line; the bytes it meant to write to expectedOut.
+int SaveChild(const QString& album, const QString& change, const QString& expectedOut) {
+    ModalDriver::ClearLog(); // its driver closes every message and records it
+    auto app = StartApp({album});
+    if (!app)
+        return 70;
+    if (change == "longer") {
+        for (int i = 0; i < kChangedItems; ++i)
+            AddItem("Added " + std::to_string(i), Caption(i, 'A'));
+    } else {
+        for (int i = 0; i < kChangedItems; ++i)
+            Tree().DeleteItem(Tree().GetLastChildItem(TVI_NONE));
+    }
+    app->Document()->SetModifiedFlag(true);
+    {
+        QFile out(expectedOut);
+        if (!out.open(QIODevice::WriteOnly))
+            return 71;
+        out.write(OutlineBytes());
+    }
+    // A size limit set now, so that the browser engine started above has none.
+    if (const qint64 limit = qEnvironmentVariableIntValue("TEST_FILE_SIZE_LIMIT")) {
+        struct rlimit r {
+            rlim_t(limit), rlim_t(limit)
+        };
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    app->Document()->OnFileSave();
+    for (const QString& m : Messages())
+        std::printf("%s\n",
+                    qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+    std::fflush(stdout);
+    const bool saved = !app->Document()->IsModified();
+    StopApp(app);
+    return saved ? 0 : 1;
+}
+
+// The picture pane's page files, in the program's private folders under the temporary folder.
+int PageFiles() {
+    const QDir tmp(QDir::tempPath());
+    int count = tmp.entryList({QStringLiteral("albumora-*.html")}, QDir::Files).size();
+    for (const QString& folder : tmp.entryList({QStringLiteral("albumora*")}, QDir::Dirs))
+        count += QDir(tmp.filePath(folder)).entryList({QStringLiteral("*.html")}, QDir::Files).size();
+    return count;
+}
+
+// Opens the album, changes it and sends itself the signal; the event loop runs as in the
+// program's own main().
+int SignalChild(const QString& album, int signal, const QString& expectedOut) {
+    auto app = StartApp({album});
+    if (!app)
+        return 70;
+    AddItem("Unsaved", "kept by the signal");
+    app->Document()->SetModifiedFlag(true);
+    QFile out(expectedOut);
+    if (!out.open(QIODevice::WriteOnly))
+        return 71;
+    out.write(OutlineBytes());
+    out.close();
+    std::printf("page files before: %d\n", PageFiles());
+    std::fflush(stdout);
+    QTimer::singleShot(0, [signal] { ::raise(signal); });
+    const int rc = QApplication::exec();
+    app->ExitInstance();
+    app.reset();
+    std::printf("page files after: %d\n", PageFiles());
+    std::fflush(stdout);
+    return rc;
+}
+
+// ---- the parent side ----
+
+struct ChildResult {
+    bool killed = false;
+    int exitCode = -1;
+    QStringList messages;
+};
+
+// Runs the child without the powers that override file permissions.
+ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setChildProcessModifier([] {
+        // As started from a desktop or a terminal, whatever ignores signals here.
+        ResetSignalsForChild();
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    });
+    p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
+    ChildResult r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.killed = p.exitStatus() == QProcess::CrashExit;
+    r.exitCode = p.exitCode();
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            r.messages << QString::fromUtf8(line).replace(QLatin1String("\\n"),
+                                                          QLatin1String("\n"));
+    const QByteArray err = p.readAllStandardError();
+    if (r.exitCode == 70 || r.exitCode == 71)
+        qWarning("child: %s", err.constData());
+    return r;
+}
+
+class ScratchMount {
+public:
+    ScratchMount(const QString& dir, const char* options) : dir_(dir) {
+        QDir().mkpath(dir);
+        mounted_ = options && ::mount("tmpfs", S(dir).c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted_)
+            ::umount2(S(dir_).c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+
+// The recovery copies waiting: the copy files and the descriptions.
+QStringList Copies() {
+    return QDir(CopiesFolder()).entryList({"*.abm"}, QDir::Files, QDir::Name);
+}
+QStringList Descriptions() {
+    return QDir(CopiesFolder()).entryList({"*.info"}, QDir::Files);
+}
+
+} // namespace
+
+class TestSafeSave : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QByteArray old = OldAlbum();
+
+    // A folder the user may not write, holding an album the user may.
+    QString ClosedAlbum(const QString& name) {
+        const QString folder = dir.filePath(name);
+        QDir().mkpath(folder);
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        ::chmod(S(folder).c_str(), 0555);
+        return album;
+    }
+
+    QProcessEnvironment Env(const QString& stop = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!stop.isEmpty())
+            env.insert("ALBUMORA_TEST_STOP_AT", stop);
+        return env;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QVERIFY(old.size() > 150000);
+    }
+    void init() {
+        ModalDriver::ClearLog();
+        QDir(QString::fromStdString(recovery::StateFolder())).removeRecursively();
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        Store().WriteProfileInt("Settings", "AutoSave", 0);
+    }
+    void cleanup() {
+        QCOMPARE(ModalDriver::PendingAnswers(), 0);
+        // Folders opened again so the temporary folder can go.
+        for (const QString& sub : QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ::chmod(S(dir.filePath(sub)).c_str(), 0755);
+    }
+
+    void anInterruptedSaveLeavesAnAlbumOrItsCopy_data() {
+        QTest::addColumn<QString>("change"); // the new album is longer or shorter
+        QTest::addColumn<QString>("stop");   // the step where the save is killed
+        QTest::addColumn<QString>("left");   // the album afterwards: old, new or damaged
+        QTest::addColumn<bool>("copy");      // a described recovery copy is left
+        QTest::addColumn<QString>("answer"); // the answer at the next start; "" when not asked
+        QTest::addColumn<QString>("final");  // the album after the next start
+
+        QTest::newRow("reserved") << "longer"
+                                  << "reserved"
+                                  << "old" << false << ""
+                                  << "old";
+        QTest::newRow("copied") << "longer"
+                                << "copied"
+                                << "old" << true << ""
+                                << "old";
+        QTest::newRow("rewriting, put back") << "longer"
+                                             << "rewriting"
+                                             << "damaged" << true << "put back"
+                                             << "old";
+        QTest::newRow("rewriting shorter, put back") << "shorter"
+                                                     << "rewriting"
+                                                     << "damaged" << true << "put back"
+                                                     << "old";
+        QTest::newRow("rewriting, keep aside") << "shorter"
+                                               << "rewriting"
+                                               << "damaged" << true << "keep"
+                                               << "damaged";
+        QTest::newRow("rewriting, discard") << "longer"
+                                            << "rewriting"
+                                            << "damaged" << true << "discard"
+                                            << "damaged";
+        QTest::newRow("rewriting, closed") << "longer"
+                                           << "rewriting"
+                                           << "damaged" << true << "close"
+                                           << "damaged";
+        QTest::newRow("rewritten shorter") << "shorter"
+                                           << "rewritten"
+                                           << "damaged" << true << "put back"
+                                           << "old";
+        QTest::newRow("rewritten longer") << "longer"
+                                          << "rewritten"
+                                          << "new" << true << ""
+                                          << "new";
+        QTest::newRow("truncated") << "shorter"
+                                   << "truncated"
+                                   << "new" << true << ""
+                                   << "new";
+        QTest::newRow("synced") << "longer"
+                                << "synced"
+                                << "new" << true << ""
+                                << "new";
+        QTest::newRow("uncopied") << "shorter"
+                                  << "uncopied"
+                                  << "new" << false << ""
+                                  << "new";
+        QTest::newRow("not stopped") << "longer"
+                                     << ""
+                                     << "new" << false << ""
+                                     << "new";
+    }
+    void anInterruptedSaveLeavesAnAlbumOrItsCopy() {
+        QFETCH(QString, change);
+        QFETCH(QString, stop);
+        QFETCH(QString, left);
+        QFETCH(bool, copy);
+        QFETCH(QString, answer);
+        QFETCH(QString, final);
+        const QString album =
+            ClosedAlbum("closed-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const QString expected = dir.filePath(QString("expected-%1").arg(QTest::currentDataTag()));
+
+        const ChildResult child = RunChild({"save", album, change, expected}, Env(stop));
+        QCOMPARE(child.killed, !stop.isEmpty());
+        if (stop.isEmpty()) {
+            QCOMPARE(child.exitCode, 0);
+            QVERIFY2(child.messages.isEmpty(), qPrintable(child.messages.join('|')));
+        }
+        const QByteArray next = FileBytes(expected);
+        QVERIFY(next != old);
+        auto state = [&](const QByteArray& bytes) {
+            return bytes == old    ? QStringLiteral("old")
+                   : bytes == next ? QStringLiteral("new")
+                                   : QStringLiteral("damaged");
+        };
+        QCOMPARE(state(FileBytes(album)), left);
+        // Nothing of the save is left beside the album.
+        QCOMPARE(Entries(QFileInfo(album).path()), QStringList{"Album.abm"});
+        // The copy, when one is left, is the old album byte for byte.
+        QCOMPARE(Descriptions().size(), copy ? 1 : 0);
+        for (const QString& c : Copies())
+            QCOMPARE(FileBytes(CopiesFolder() + "/" + c), old);
+
+        // The next start.
+        QString shownText;
+        auto press = [&](int button) {
+            ModalDriver::Answer([&, button](QWidget* m) {
+                shownText = FindControl(m, IDC_TEXT)->property("text").toString();
+                QVERIFY(PressDialogButton(m, button));
+            });
+        };
+        QString keptAs;
+        if (answer == "keep") {
+            auto found = recovery::Find();
+            QCOMPARE(found.size(), size_t(1));
+            keptAs = QString::fromStdString(recovery::KeptPathFor(found.front()));
+        }
+        if (answer == "put back")
+            press(IDC_PUT_BACK);
+        else if (answer == "keep")
+            press(IDC_KEEP_ASIDE);
+        else if (answer == "discard")
+            press(IDC_DISCARD);
+        else if (answer == "close")
+            ModalDriver::Answer([&](QWidget* m) {
+                shownText = FindControl(m, IDC_TEXT)->property("text").toString();
+                qobject_cast<QDialog*>(m)->reject();
+            });
+        QVERIFY(!OfferRecoveryCopies());
+        QCOMPARE(ModalDriver::Log().size(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(ModalDriver::Log().first().dialogId, IDD_RECOVERY);
+            QVERIFY2(shownText.contains(album), qPrintable(shownText));
+            QVERIFY(shownText.contains("interrupted"));
+        }
+        QCOMPARE(state(FileBytes(album)), final);
+        if (answer == "keep") {
+            QCOMPARE(Entries(KeptFolder()).size(), 1);
+            QCOMPARE(KeptFolder() + "/" + Entries(KeptFolder()).first(), keptAs);
+            QCOMPARE(FileBytes(keptAs), old);
+        }
+        if (answer == "close") {
+            // Asked again at the next start.
+            QCOMPARE(Descriptions().size(), 1);
+            press(IDC_PUT_BACK);
+            QVERIFY(!OfferRecoveryCopies());
+            QCOMPARE(FileBytes(album), old);
+        }
+        // Handled: not offered again, nothing left.
+        QVERIFY(Copies().isEmpty());
+        QVERIFY(Descriptions().isEmpty());
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies());
+        QVERIFY(ModalDriver::Log().isEmpty());
+    }
+
+    void aStopInANormalFolderLeavesTheOldAlbumOrTheNew_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("written") << "written" << false << "old";
+        QTest::newRow("backup") << "backup" << true << "old";
+        QTest::newRow("named") << "named" << false << "old";
+        QTest::newRow("renamed") << "renamed" << true << "new";
+    }
+    void aStopInANormalFolderLeavesTheOldAlbumOrTheNew() {
+        QFETCH(QString, stop);
+        QFETCH(bool, backup);
+        QFETCH(QString, left);
+        Store().WriteProfileInt("Settings", "SaveBackup", backup ? 1 : 0);
+        const QString folder = dir.filePath("open-" + stop);
+        QDir().mkpath(folder);
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        const QString expected = dir.filePath("expected-open-" + stop);
+
+        const ChildResult child = RunChild({"save", album, "longer", expected}, Env(stop));
+        QVERIFY(child.killed);
+        const QByteArray next = FileBytes(expected);
+        QCOMPARE(FileBytes(album) == old    ? QString("old")
+                 : FileBytes(album) == next ? QString("new")
+                                            : QString("damaged"),
+                 left);
+        if (backup)
+            QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
+        QVERIFY(Copies().isEmpty()); // nothing to recover: the album was never cut short
+
+        // The next save there leaves the album and nothing else.
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const ChildResult again = RunChild({"save", album, "longer", expected}, Env());
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(FileBytes(album), FileBytes(expected));
+        QStringList entries = Entries(folder);
+        entries.removeAll("Album.BAK");
+        QCOMPARE(entries, QStringList{"Album.abm"});
+    }
+
+    void aFailedSaveChangesNothing_data() {
+        QTest::addColumn<bool>("closed"); // the folder takes no new file
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        const QString full = "Album.abm\nDestination disk drive is full.";
+        const QString limit = "Album.abm\nThe album would be larger than the largest file this "
+                              "program may write (the file size limit it was started with).";
+        QTest::newRow("in place, full disc") << true << "full" << full;
+        QTest::newRow("in place, size limit") << true << "limit" << limit;
+        QTest::newRow("in place, no state folder") << true << "state"
+                                                   << "";
+        QTest::newRow("aside, full disc") << false << "full" << full;
+        QTest::newRow("aside, size limit") << false << "limit" << limit;
+    }
+    void aFailedSaveChangesNothing() {
+        QFETCH(bool, closed);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        const QString folder = dir.filePath(QString("failing-%1-%2").arg(closed).arg(cause));
+        // Room for the old album, not for the new one.
+        ScratchMount mount(folder, cause == "full" ? "size=224k" : nullptr);
+        if (cause == "full" && !mount.Mounted())
+            QSKIP("needs the right to mount a small file system");
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        if (closed)
+            ::chmod(S(folder).c_str(), 0555);
+        QProcessEnvironment env = Env();
+        const QString blocker = dir.filePath("state-is-a-file");
+        if (cause == "limit")
+            env.insert("TEST_FILE_SIZE_LIMIT", QString::number(old.size() + 20000));
+        if (cause == "state") {
+            WriteFile(blocker, "not a folder");
+            env.insert("XDG_STATE_HOME", blocker);
+            message = QStringLiteral(
+                          "Album.abm\nThis folder takes no new files, so the album would be "
+                          "rewritten where it is, but the copy that keeps it safe meanwhile could "
+                          "not be made in %1/Albumora/Recovery: Not a directory. The album was not "
+                          "changed.")
+                          .arg(blocker);
+        }
+
+        const ChildResult child =
+            RunChild({"save", album, "longer", dir.filePath("expected-failing")}, env);
+        QVERIFY(!child.killed);
+        QCOMPARE(child.exitCode, 1); // still modified
+        QCOMPARE(child.messages, QStringList{message});
+        QCOMPARE(FileBytes(album), old);
+        QCOMPARE(Entries(folder), QStringList{"Album.abm"});
+        QVERIFY(Copies().isEmpty());
+    }
+
+    void anEndSignalKeepsTheUnsavedChanges_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void anEndSignalKeepsTheUnsavedChanges() {
+        QFETCH(int, signal);
+        const QString album = ClosedAlbum(QString("signal-%1").arg(signal));
+        const QString expected = dir.filePath(QString("expected-signal-%1").arg(signal));
+        QTemporaryDir childTmp;
+        QProcessEnvironment env = Env();
+        env.insert("TMPDIR", childTmp.path());
+
+        const ChildResult child =
+            RunChild({"signal", album, QString::number(signal), expected}, env);
+        QVERIFY(!child.killed);
+        QCOMPARE(child.exitCode, 128 + signal); // ended the normal way
+        QCOMPARE(child.messages, (QStringList{"page files before: 1", "page files after: 0"}));
+        QCOMPARE(FileBytes(album), old); // never written over the album
+        QCOMPARE(Copies().size(), 1);
+        const QByteArray unsaved = FileBytes(expected);
+        QCOMPARE(FileBytes(CopiesFolder() + "/" + Copies().first()), unsaved);
+
+        // The next start offers the changes before the start-up document opens, and opens them
+        // in its place.
+        Store().WriteProfileInt("Settings", "RadioButton", 1);
+        Store().WriteProfileString("Settings", "StartupFileName", S(album).c_str());
+        QString shownText;
+        ModalDriver::Answer([&](QWidget* m) {
+            shownText = FindControl(m, IDC_TEXT)->property("text").toString();
+            QCOMPARE(FindControl(m, IDC_PUT_BACK)->property("text").toString(),
+                     QStringLiteral("&Open the Changes"));
+            QVERIFY(PressDialogButton(m, IDC_PUT_BACK));
+        });
+        auto app = StartApp();
+        QVERIFY(app);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QVERIFY2(shownText.contains(album) && shownText.contains("were saved"),
+                 qPrintable(shownText));
+        QCOMPARE(app->Document()->GetPathName(), album);
+        QVERIFY(app->Document()->IsModified());
+        QCOMPARE(OutlineBytes(), unsaved);
+        QCOMPARE(FileBytes(album), old);
+        QVERIFY(Copies().isEmpty());
+        StopApp(app);
+        Store().WriteProfileInt("Settings", "RadioButton", 3);
+    }
+
+    void theStartOffersTheOldAlbumBackBeforeItOpens() {
+        const QString album = ClosedAlbum("startup");
+        const ChildResult child =
+            RunChild({"save", album, "longer", dir.filePath("expected-startup")}, Env("rewriting"));
+        QVERIFY(child.killed);
+        QVERIFY(FileBytes(album) != old);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressDialogButton(m, IDC_PUT_BACK)); });
+        auto app = StartApp({album});
+        QVERIFY(app);
+        // Only the offer: the album opened whole afterwards, with no format error.
+        QCOMPARE(Messages(), QStringList{"dialog:Recover Album"});
+        QCOMPARE(app->Document()->GetPathName(), album);
+        QCOMPARE(Tree().GetCount(), size_t(kOldItems));
+        QVERIFY(!app->Document()->IsModified());
+        QCOMPARE(FileBytes(album), old);
+        StopApp(app);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc >= 6 && std::strcmp(argv[1], "--child") == 0) {
+        QApplication qapp(argc, argv);
+        const QString mode = QString::fromLocal8Bit(argv[2]);
+        const QString album = QString::fromLocal8Bit(argv[3]);
+        if (mode == "save")
+            return SaveChild(album, QString::fromLocal8Bit(argv[4]),
+                             QString::fromLocal8Bit(argv[5]));
+        return SignalChild(album, std::atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
+    QApplication qapp(argc, argv);
+    TestSafeSave test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_safesave.moc"

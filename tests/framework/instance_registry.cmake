@@ -1,0 +1,3 @@
+albumora_add_test(test_instance_registry
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_instance_registry.cpp
+    LIBS albumora_framework albumora_test_support)
