@@ -1,6 +1,7 @@
 #include "PictureFileOps.h"
 
 #include "ResourceStrings.h"
+#include "SafeFile.h"
 #include "Text.h"
 
 #include <QRandomGenerator>
@@ -23,35 +24,6 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-int CopyContents(int in, int out) {
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t n =
-                ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? errno : EIO;
-            done += n;
-        }
-    }
 }
 
 } // namespace
@@ -152,38 +124,6 @@ std::string CopyDestination(const std::string& folder, std::string_view location
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-int WriteAsideAndRename(const std::string& dest, mode_t mode,
-                        const std::function<int(int fd)>& writer) {
-    // A short name of its own: the destination's name may already be as long as names go.
-    const std::string pattern = FolderOf(dest) + "/.albumora-copy-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const std::string aside(name.data());
-    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (error == 0)
-        error = writer(fd);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(aside.c_str(), dest.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(aside.c_str());
-        return error;
-    }
-    // The new name lasts once the folder itself is on the disk.
-    const int dir = ::open(FolderOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
-}
-
 CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest, int* error) {
     auto fail = [error](int e) {
         if (error)
@@ -214,19 +154,37 @@ CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest, 
             *error = EEXIST;
         return CopyOutcome::SameFile;
     }
-    const timespec modified = info.st_mtim;
-    const int result =
-        WriteAsideAndRename(dest, (info.st_mode & 0777) & ~CurrentUmask(), [&](int out) {
-            const int copied = CopyContents(in, out);
-            if (copied != 0)
-                return copied;
-            const timespec times[2] = {{0, UTIME_NOW}, modified};
-            ::futimens(out, times);
-            return 0;
-        });
+    // Written aside and renamed into place by the safe-file unit: a copy that fails half way
+    // leaves the file it would have replaced as it was, and no half file beside it.
+    safefile::Options options;
+    options.createMode = info.st_mode & 0777;
+    options.testSteps = false;
+    int readError = 0;
+    const safefile::Result written = safefile::Write(
+        dest,
+        [&](safefile::Sink& sink) {
+            std::vector<char> buffer(kChunk);
+            for (;;) {
+                const ssize_t got = ::read(in, buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0) {
+                    readError = errno;
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (!sink.Write(buffer.data(), static_cast<std::size_t>(got)))
+                    return false;
+            }
+        },
+        options);
     ::close(in);
-    if (result != 0)
-        return fail(result);
+    if (!written)
+        return fail(readError ? readError : written.error);
+    // The copy keeps the picture's time, as a copy in the file manager does.
+    const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    ::utimensat(AT_FDCWD, written.path.c_str(), times, 0);
     return CopyOutcome::Copied;
 }
 

@@ -8,10 +8,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace picturefiles {
 
@@ -58,16 +56,11 @@ std::string CopyDestination(const std::string& folder, std::string_view location
 
 enum class CopyOutcome { Copied, SameFile, Failed };
 // Copies a regular file. A destination that is the source itself is refused (nothing is
-// touched); any other existing file there is replaced once the copy is whole. The copy keeps
-// the source's modification time. error gets the error number of a failure.
+// touched); any other existing file there is replaced once the copy is whole, through the
+// safe-file unit. The copy keeps the source's modification time. error gets the error number
+// of a failure.
 CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest,
                             int* error = nullptr);
-
-// Writes a new file beside dest through writer (given the open file), syncs it and renames
-// it over dest; on any failure the new file is removed and dest is as it was. mode: the new
-// file's permissions. Returns 0 or the error number.
-int WriteAsideAndRename(const std::string& dest, mode_t mode,
-                        const std::function<int(int fd)>& writer);
 
 // String id's text with each "%s" replaced by the next argument, in one pass (an argument
 // holding "%s" stays as it is).

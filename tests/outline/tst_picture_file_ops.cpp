@@ -63,7 +63,7 @@ private slots:
     void copyOntoItselfLeavesPictureWhole_data();
     void copyOntoItselfLeavesPictureWhole();
     void copyOfLargePicture();
-    void failedWriteLeavesOldFileAndNoHalfFile();
+    void failedCopyLeavesOldFileAndNoHalfFile();
     void copyFailures_data();
     void copyFailures();
     void trashInfoText();
@@ -308,16 +308,15 @@ void TestPictureFileOps::copyOfLargePicture() {
     QCOMPARE(Read(dir.filePath("to/big.jpg")), big);
 }
 
-void TestPictureFileOps::failedWriteLeavesOldFileAndNoHalfFile() {
+void TestPictureFileOps::failedCopyLeavesOldFileAndNoHalfFile() {
+    // A source that opens but cannot be read (the process's own memory at address 0): the copy
+    // fails after the new file was begun.
     QTemporaryDir dir;
     const QString dest = dir.filePath("beach.jpg");
     QVERIFY(Write(dest, "the old picture"));
-    const int error = WriteAsideAndRename(S(dest), 0644, [](int fd) {
-        if (::write(fd, "half a pic", 10) != 10)
-            return EIO;
-        return ENOSPC; // the disk filled up half way
-    });
-    QCOMPARE(error, ENOSPC);
+    int error = 0;
+    QCOMPARE(int(CopyPictureFile("/proc/self/mem", S(dest), &error)), int(CopyOutcome::Failed));
+    QVERIFY(error != 0);
     QCOMPARE(Read(dest), QByteArray("the old picture"));
     QCOMPARE(Entries(dir.path()), QStringList{"beach.jpg"});
 }
