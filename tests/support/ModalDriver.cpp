@@ -98,7 +98,7 @@ void ModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
-    if (modal == current_)
+    if (modal == current_ || answering_.contains(modal))
         return; // already handed out; its answer is still running or it is closing
     current_ = modal;
     ModalRecord record = Describe(modal);
@@ -121,7 +121,10 @@ void ModalDriver::Poll() {
     QTimer::singleShot(0, this, [this, guard, answer = std::move(answer)] {
         if (!guard)
             return;
+        answering_.append(guard);
         answer(guard);
+        answering_.removeAll(guard);
+        answering_.removeAll(nullptr);
         // A window that is still open after its answer (a refused OK) takes the next one.
         if (guard && guard == current_ && guard->isVisible())
             current_ = nullptr;

@@ -49,6 +49,9 @@ private:
     std::deque<AnswerFn> answers_;
     QList<ModalRecord> log_;
     QPointer<QWidget> current_; // the modal last handed out, until it hides
+    // Modals whose answer is still running: one that opens another modal and is active again
+    // once that one closes is not a new modal.
+    QList<QPointer<QWidget>> answering_;
     int depth_ = 0;
 };
 
