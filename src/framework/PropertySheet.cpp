@@ -117,7 +117,7 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int select
 PropertySheet::~PropertySheet() {
     // The pages belong to whoever made them: let go of them before the stack is deleted.
     disconnect(tabs_, nullptr, this, nullptr);
-    for (PropertyPage* page : pages_) {
+    for (const QPointer<PropertyPage>& page : pages_) {
         if (page && page->parentWidget() == stack_) {
             stack_->removeWidget(page);
             page->setParent(nullptr);

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QPushButton;
 class QStackedWidget;
@@ -97,7 +98,7 @@ private:
 
     QTabBar* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    QList<PropertyPage*> pages_;
+    QList<QPointer<PropertyPage>> pages_; // a page may go before the sheet (a member of it)
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* apply_ = nullptr;

@@ -34,10 +34,11 @@ std::string RealFolder(const std::string& folder) {
     return real ? std::string(real.get()) : folder;
 }
 
-// A folder of this user's own, made with its parents when missing.
+// A folder, made with its parents when missing. A link to a folder is followed: the home trash
+// may be kept elsewhere; a volume's trash folder itself is checked before it is used.
 bool MakeFolder(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0)
+    if (::stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     const std::string parent = FolderOf(path);
     if (parent != path && parent != "/" && parent != "." && !MakeFolder(parent))
@@ -236,8 +237,13 @@ TrashOutcome MoveToTrash(const std::string& path, TrashedFile* out, int* error) 
     dev_t fileDevice = 0, homeDevice = 0;
     if (!DeviceOf(FolderOf(path), &fileDevice))
         return Outcome(TrashOutcome::Failed, ENOENT, error);
-    if (DeviceOf(home, &homeDevice) && homeDevice == fileDevice)
-        return MoveIntoTrash(path, home, {}, out, error);
+    if (DeviceOf(home, &homeDevice) && homeDevice == fileDevice) {
+        const TrashOutcome outcome = MoveIntoTrash(path, home, {}, out, error);
+        if (outcome != TrashOutcome::NoTrash)
+            return outcome;
+        // The home trash could not take it (another mount of the same disk, say): the
+        // volume's own trash may.
+    }
     const std::string top = VolumeTop(path);
     return MoveIntoTrash(path, VolumeTrashFolder(top, ::geteuid()), top, out, error);
 }

@@ -418,6 +418,12 @@ void TestPictureFileOps::trashRefusesFoldersAndMissingFiles() {
     QCOMPARE(int(MoveToTrash(S(dir.filePath("folder")), nullptr)), int(TrashOutcome::Failed));
     QCOMPARE(int(MoveToTrash(S(dir.filePath("missing.jpg")), nullptr)), int(TrashOutcome::Failed));
     QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
+
+    // A trash that cannot be made leaves the file where it is, for the caller to decide.
+    QVERIFY(Write(dir.filePath("beach.jpg"), "picture"));
+    QCOMPARE(int(MoveIntoTrash(S(dir.filePath("beach.jpg")), "/proc/no-trash-here", {}, nullptr)),
+             int(TrashOutcome::NoTrash));
+    QCOMPARE(Read(dir.filePath("beach.jpg")), QByteArray("picture"));
 }
 
 void TestPictureFileOps::volumeTrashFolder() {
