@@ -143,6 +143,7 @@ private slots:
     void helpKeyOnEveryPage_data();
     void helpKeyOnEveryPage();
     void enterAndEscapeReachTheSheet();
+    void keysStepThroughThePages();
 };
 
 void TestSettingsSheet::initTestCase() {
@@ -748,6 +749,35 @@ void TestSettingsSheet::enterAndEscapeReachTheSheet() {
     });
     QCOMPARE(result, int(IDCANCEL));
     QVERIFY(!QFile::exists(storePath_));
+}
+
+void TestSettingsSheet::keysStepThroughThePages() {
+    QList<int> visited;
+    QList<bool> initialised;
+    Run([&](CSettingsSheet* s) {
+        for (int i = 0; i < s->GetPageCount(); ++i)
+            initialised << s->GetPage(i)->IsInitialised();
+        QWidget* focus = s->m_startupFilePage.Control(IDC_STARTUP_LOAD_NONE);
+        focus->setFocus();
+        auto key = [&](int k, Qt::KeyboardModifiers m) {
+            QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : s;
+            QTest::keyClick(w, Qt::Key(k), m);
+            QCoreApplication::processEvents();
+            visited << s->GetActiveIndex();
+        };
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        key(Qt::Key_PageUp, Qt::ControlModifier);
+        key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        for (int i = 0; i < s->GetPageCount(); ++i)
+            initialised << s->GetPage(i)->IsInitialised();
+        s->Button(IDCANCEL)->click();
+    });
+    QCOMPARE(visited, (QList<int>{1, 2, 1, 0, 5}));
+    // Only the pages shown were initialised: the first at once, the others when reached.
+    QCOMPARE(initialised, (QList<bool>{true, false, false, false, false, false, //
+                                       true, true, true, false, false, true}));
 }
 
 QTEST_MAIN(TestSettingsSheet)
