@@ -11,6 +11,7 @@
 #include "ResourceStrings.h"
 #include "SessionDialog.h"
 #include "SearchCommands.h"
+#include "SettingsSheet.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StatusBar.h"
@@ -49,6 +50,7 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* r
     OnCommand(ids::ID_NEXT_PANE, [this] { splitter_->ActivateNextPane(false); });
     OnCommand(ids::ID_PREV_PANE, [this] { splitter_->ActivateNextPane(true); });
     OnCommand(ids::ID_WINDOW_SPLIT, [this] { splitter_->StartTracking(); });
+    OnCommand(ids::ID_OPTIONS_SETTINGS, [this] { OnSettings(); });
 
     timer_.setObjectName(QStringLiteral("autoSaveTimer"));
     connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
@@ -124,6 +126,7 @@ void CMainFrame::OnCreateClient() {
     search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
                                                 doc_->PendingEmail());
     outline_->AddCommandTarget(search_.get());
+    outline_->SetPictureFileEdits(&doc_->PictureFileEdits());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     splitter_->AddPane(outline_, outline_);
@@ -203,6 +206,17 @@ void CMainFrame::OnSwitch() {
         picture_->setFocus(Qt::OtherFocusReason);
     else
         outline_->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnSettings() {
+    SettingsSheetHooks hooks;
+    hooks.showBar = [this](int which) { ShowBar(which); };
+    hooks.showSelectedItem = [this] {
+        if (outline_)
+            outline_->ShowSelectedItem();
+    };
+    CSettingsSheet sheet(std::move(hooks), this);
+    sheet.DoModal();
 }
 
 void CMainFrame::OnAbout() {

@@ -74,6 +74,8 @@ private:
     void OnCreateClient();
     void OnSwitch();
     void OnAbout();
+    // Options > Settings: the settings sheet, applied after OK.
+    void OnSettings();
 
     CAlbumoraDoc* doc_;
     CommandTarget* next_;

@@ -5,6 +5,7 @@
 #include "Document.h"
 #include "DocumentViews.h"
 #include "ItemList.h"
+#include "LocationEdit.h"
 #include "OutlineEdits.h"
 #include "OutlineTree.h"
 
@@ -22,6 +23,8 @@ public:
     // Every change a user makes to the outline, one named operation each; each marks the
     // document modified.
     OutlineEdits& Edits() { return edits_; }
+    // The picture file commands' changes to an item's location (Rename, Delete Picture File).
+    LocationEdits& PictureFileEdits() { return pictureFileEdits_; }
 
     // The windows that show the document, or null; not owned.
     void SetViews(DocumentViews* views) { views_ = views; }
@@ -56,6 +59,7 @@ private:
     TrackedItemList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
     OutlineEdits edits_{tree_, [this] { SetModifiedFlag(true); }};
+    LocationEdits pictureFileEdits_{tree_, [this] { SetModifiedFlag(true); }};
     DocumentViews* views_ = nullptr;
     bool serialising_ = false;
     bool saving_ = false;

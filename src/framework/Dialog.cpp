@@ -395,6 +395,8 @@ void Dialog::showEvent(QShowEvent* event) {
 }
 
 void Dialog::CentreOverOwner() {
+    if (!isWindow())
+        return; // a page inside a sheet: the sheet places it
     QWidget* owner = parentWidget() ? parentWidget()->window() : AfxGetMainWnd();
     QRect area;
     if (owner && owner != this && owner->isVisible())

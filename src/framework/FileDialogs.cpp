@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 
 namespace {
@@ -91,6 +93,21 @@ FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     }
     return choice;
 }
+
+// The program chooser's listing: folders, and files that may be run.
+class ExecutablesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+};
 
 } // namespace
 
@@ -183,4 +200,25 @@ QString DefaultChooserFolder() {
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
         return pictures;
     return QDir::homePath();
+}
+
+FileChoice ChooseProgramFile(QWidget* parent, const QString& caption, const QString& typeName,
+                             const QString& startFolder) {
+    QFileDialog dialog(parent ? parent : AfxGetModalOwner(),
+                       caption.isEmpty() ? QStringLiteral("Open") : caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Executable files and the folders to reach them; a name pattern would hide programs.
+    dialog.setProxyModel(new ExecutablesOnly(&dialog));
+    dialog.setNameFilter(typeName.isEmpty() ? QStringLiteral("Programs (*)")
+                                            : typeName + QStringLiteral(" (*)"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setDirectory(QFileInfo(startFolder).isDir() ? startFolder : DefaultChooserFolder());
+    FileChoice choice;
+    if (dialog.exec() != QDialog::Accepted)
+        return choice;
+    choice.paths = dialog.selectedFiles();
+    choice.ok = !choice.paths.isEmpty();
+    return choice;
 }

@@ -44,3 +44,9 @@ FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString
 FileChoice ChooseSaveFile(QWidget* parent, const QString& caption, const QString& initialPath,
                           const QString& filter, const QString& defaultExtension,
                           int filterIndex = 1);
+
+// An open chooser for a program: it lists folders and the files that may be run, whatever
+// their names (programs here carry no ".exe"). typeName names them in the type list. Starts in
+// startFolder when it is a folder.
+FileChoice ChooseProgramFile(QWidget* parent, const QString& caption, const QString& typeName,
+                             const QString& startFolder);

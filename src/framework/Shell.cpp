@@ -161,6 +161,12 @@ bool StartProcess(const QString& program, const QStringList& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
+bool StartProcess(const QString& program, const QStringList& args, const QString& workingFolder) {
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, args, workingFolder);
+}
+
 int RunProcessAndWait(const QString& program, const QStringList& args) {
     if (program.isEmpty())
         return -1;

@@ -30,5 +30,7 @@ void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
 // Programs start with every signal's default action and an empty signal mask.
 // Starts a program detached; false when it could not be started.
 bool StartProcess(const QString& program, const QStringList& args);
+// The same, started in the given folder (this process's current folder when it is empty).
+bool StartProcess(const QString& program, const QStringList& args, const QString& workingFolder);
 // Runs a program and waits for it; its exit code, or -1 when it could not run or crashed.
 int RunProcessAndWait(const QString& program, const QStringList& args);

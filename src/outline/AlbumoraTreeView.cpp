@@ -2,6 +2,7 @@
 
 #include "OutlineCommands.h"
 #include "OutlineEdits.h"
+#include "PictureFileCommands.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
@@ -166,10 +167,16 @@ void CAlbumoraTreeView::SetEdits(OutlineEdits* edits) {
         model_->SetRenameHandler({});
 }
 
+void CAlbumoraTreeView::SetPictureFileEdits(LocationEdits* edits) {
+    pictureFiles_ = edits ? std::make_unique<CPictureFileCommands>(*this, *edits) : nullptr;
+}
+
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (HandleOwn(id, ui))
         return true;
     if (commands_ && commands_->OnCmdMsg(id, ui))
+        return true;
+    if (pictureFiles_ && pictureFiles_->OnCmdMsg(id, ui))
         return true;
     for (CommandTarget* feature : features_)
         if (feature->OnCmdMsg(id, ui))

@@ -16,6 +16,8 @@
 
 class COutlineCommands;
 class OutlineEdits;
+class CPictureFileCommands;
+class LocationEdits;
 class QMenu;
 
 class CAlbumoraTreeView : public QTreeView, public CommandTarget {
@@ -49,6 +51,9 @@ public:
     // Indent, Delete, Cut, Copy, Paste, ...) and renames in place through them.
     void SetEdits(OutlineEdits* edits);
     COutlineCommands* Commands() const { return commands_.get(); }
+    // The document's location edits: with them the pane offers the picture file commands
+    // (Specify Picture Editing Program, Edit, Copy, Delete and Rename Picture File).
+    void SetPictureFileEdits(LocationEdits* edits);
 
     // A feature's commands (search, ...) routed through the pane after its own, before the
     // document's; not owned.
@@ -127,4 +132,5 @@ private:
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
     std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
+    std::unique_ptr<CPictureFileCommands> pictureFiles_;
 };

@@ -133,6 +133,12 @@ bool SetHTMLText(const std::string& html) {
 bool SetScaleMode(int mode) {
     return writeInt(kScaleMode, mode);
 }
+std::string GetPictureEditingProgram() {
+    return readText(kPictureEditingProgram);
+}
+bool SetPictureEditingProgram(const std::string& path) {
+    return writeText(kPictureEditingProgram, path);
+}
 
 WindowPlacement GetWindowPlacement() {
     WindowPlacement p;

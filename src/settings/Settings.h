@@ -97,6 +97,8 @@ int GetSlideShowFullScreen();
 char GetPictureDriveLetter();
 std::string GetHTMLText();
 int GetScaleMode();
+// The picture editing program's host path, as chosen; empty when none is set.
+std::string GetPictureEditingProgram();
 
 // Writes of the same values; each returns the store's success flag.
 bool SetAutoSaveMinutes(int minutes);
@@ -114,6 +116,7 @@ bool SetSlideShowFullScreen(int on);
 bool SetPictureDriveLetter(char letter);
 bool SetHTMLText(const std::string& html);
 bool SetScaleMode(int mode);
+bool SetPictureEditingProgram(const std::string& path);
 
 // The main window as it was left: its normal (not maximised) frame place and client size.
 struct WindowPlacement {

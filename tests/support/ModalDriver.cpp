@@ -98,7 +98,7 @@ void ModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
-    if (modal == current_)
+    if (modal == current_ || answering_.contains(modal))
         return; // already handed out; its answer is still running or it is closing
     // A modal whose answer opened another one (a refused OK's message) is in front again
     // once that one closes; it takes its next answer only when its own has finished.
@@ -129,6 +129,7 @@ void ModalDriver::Poll() {
         answering_.append(guard);
         answer(guard);
         answering_.removeOne(guard);
+        answering_.removeAll(nullptr);
         // A window that is still open after its answer (a refused OK) takes the next one.
         if (guard && guard == current_ && guard->isVisible())
             current_ = nullptr;

@@ -49,8 +49,10 @@ private:
     std::deque<AnswerFn> answers_;
     QList<ModalRecord> log_;
     QPointer<QWidget> current_; // the modal last handed out, until it hides
+    // Modals whose answer is still running: one that opens another modal and is active again
+    // once that one closes is not a new modal.
+    QList<QPointer<QWidget>> answering_;
     int depth_ = 0;
-    QList<QPointer<QWidget>> answering_; // modals whose answer is still running
 };
 
 // Presses a message box button by result id (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7, help 9);

@@ -1,0 +1,275 @@
+// Two journeys with the real program under a real X server, driven from outside with xdotool:
+// a picture file renamed through the File menu and its dialog, after which the item shows the
+// picture under its new name; and Options > Settings, where the slide show seconds and the
+// scale mode are changed (with a look at the help on the way), after which the store holds
+// them and the picture pane shows the picture rescaled.
+
+#include "Archive.h"
+#include "OutlineFile.h"
+#include "OutlineTree.h"
+#include "ProfileStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+namespace {
+
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void Keys(const QString& keys) {
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    QThread::msleep(400);
+}
+
+void Type(const QString& text) {
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    QThread::msleep(200);
+}
+
+QString FindWindow(const QString& namePattern) {
+    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), namePattern});
+    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (done())
+            return true;
+        QThread::msleep(150);
+    }
+    return done();
+}
+
+QString WaitForWindow(const QString& namePattern, int timeoutMs = 30000) {
+    QString id;
+    WaitFor([&] { return !(id = FindWindow(namePattern)).isEmpty(); }, timeoutMs);
+    return id;
+}
+
+void Activate(const QString& window) {
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QThread::msleep(300);
+}
+
+// Pixels of the window that have the picture's colour.
+int PixelsOf(const QString& window, QRgb colour) {
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(WId(window.toULongLong())).toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 40 && qAbs(qGreen(p) - qGreen(colour)) < 40 &&
+                qAbs(qBlue(p) - qBlue(colour)) < 40)
+                ++count;
+        }
+    return count;
+}
+
+bool WritePicture(const QString& path, QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path, "PNG");
+}
+
+// An album of one item showing the picture at location.
+bool WriteAlbum(const QString& path, const std::string& title, const std::string& location) {
+    OutlineTree tree;
+    const HTREEITEM item = tree.InsertItem(title);
+    tree.SetItemData(item, std::make_unique<CItemData>("A caption", location));
+    std::string bytes;
+    {
+        ArchiveWriter w(bytes);
+        WriteOutline(tree, w);
+        w.Flush();
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The program's picture page files (in its private folder in the temporary folder) that hold
+// this text.
+bool PageFileHolds(const QByteArray& text) {
+    QDirIterator it(QDir::tempPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
+            if (Read(file).contains(text))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestE2eFileCommands : public QObject {
+    Q_OBJECT
+    QProcess program_;
+
+    QString Start(const QString& album, const QString& title) {
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(QStringLiteral(ALBUMORA_EXE), {album});
+        if (!program_.waitForStarted())
+            return {};
+        const QString window = WaitForWindow(QStringLiteral("^%1 - Albumora$").arg(title), 60000);
+        if (!window.isEmpty()) {
+            Activate(window);
+            QThread::msleep(800);
+        }
+        return window;
+    }
+    void Exit(const QString& window) {
+        Activate(window);
+        Keys(QStringLiteral("alt+f"));
+        Keys(QStringLiteral("x"));
+        if (!program_.waitForFinished(20000)) {
+            program_.kill();
+            program_.waitForFinished();
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QFAIL("xdotool is needed to drive the program");
+        QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs an X server");
+    }
+    void cleanup() {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished();
+        }
+    }
+
+    void renamePictureFileThroughTheMenu() {
+        // C: is the home folder: the picture is C:\Pictures\beach.png.
+        const QString pictures = QDir::homePath() + QStringLiteral("/Pictures");
+        const QColor red(220, 20, 20);
+        QVERIFY(WritePicture(pictures + "/beach.png", QSize(160, 120), red));
+        const QString album = QDir::homePath() + QStringLiteral("/Seaside.abm");
+        QVERIFY(WriteAlbum(album, "Beach", "C:\\Pictures\\beach.png"));
+
+        const QString window = Start(album, QStringLiteral("Seaside.abm"));
+        QVERIFY2(!window.isEmpty(), "the album did not open");
+        QVERIFY2(WaitFor([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
+                 "the picture does not show");
+
+        Keys(QStringLiteral("alt+f"));
+        Keys(QStringLiteral("r"));
+        const QString dialog = WaitForWindow(QStringLiteral("^Rename Picture File$"));
+        QVERIFY2(!dialog.isEmpty(), "File > Rename Picture File showed no dialog");
+        // The name field has the focus, holding the old name.
+        Keys(QStringLiteral("ctrl+a"));
+        Type(QStringLiteral("harbour.png"));
+        Keys(QStringLiteral("Return"));
+        QVERIFY2(
+            WaitFor([] { return FindWindow(QStringLiteral("^Rename Picture File$")).isEmpty(); },
+                    10000),
+            "the dialog stayed open");
+
+        QVERIFY(!QFile::exists(pictures + "/beach.png"));
+        QVERIFY(QFile::exists(pictures + "/harbour.png"));
+        // The item shows its picture from the new name: the page names it, and the picture is
+        // on the screen although the old file is gone.
+        QVERIFY2(WaitFor([] { return PageFileHolds("harbour.png"); }, 10000),
+                 "the picture page does not name the new file");
+        QVERIFY(!PageFileHolds("beach.png"));
+        QVERIFY2(WaitFor([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
+                 "the picture does not show under its new name");
+
+        // Saved, the album holds the new location.
+        Activate(window);
+        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY2(WaitFor([&] { return Read(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
+                 "the saved album does not hold the new name");
+        QVERIFY(!Read(album).contains("beach.png"));
+        Exit(window);
+    }
+
+    void settingsReachTheProgram() {
+        const QColor blue(20, 40, 230);
+        const QString picture = QDir::homePath() + QStringLiteral("/Pictures/tiny.png");
+        QVERIFY(WritePicture(picture, QSize(40, 30), blue));
+        const QString album = QDir::homePath() + QStringLiteral("/Small.abm");
+        QVERIFY(WriteAlbum(album, "Tiny", "C:\\Pictures\\tiny.png"));
+
+        const QString window = Start(album, QStringLiteral("Small.abm"));
+        QVERIFY2(!window.isEmpty(), "the album did not open");
+        // Reduced to fit, a small picture keeps its size.
+        QVERIFY2(WaitFor([&] { return PixelsOf(window, blue.rgb()) >= 40 * 30 * 9 / 10; }, 20000),
+                 "the picture does not show");
+        const int before = PixelsOf(window, blue.rgb());
+        QVERIFY(before < 40 * 30 * 2);
+
+        Keys(QStringLiteral("alt+p"));
+        Keys(QStringLiteral("s"));
+        const QString sheet = WaitForWindow(QStringLiteral("^Settings$"));
+        QVERIFY2(!sheet.isEmpty(), "Options > Settings showed no sheet");
+        // To the Pictures page: reduce or enlarge to fit.
+        Keys(QStringLiteral("ctrl+Next"));
+        Keys(QStringLiteral("ctrl+Next"));
+        Keys(QStringLiteral("ctrl+Next"));
+        Keys(QStringLiteral("alt+e"));
+        // To the Slide Show page: two steps up from 5 seconds.
+        Keys(QStringLiteral("ctrl+Next"));
+        Keys(QStringLiteral("alt+d"));
+        Keys(QStringLiteral("Right"));
+        Keys(QStringLiteral("Right"));
+        // F1 shows the page's help, usable while the sheet is open.
+        Keys(QStringLiteral("F1"));
+        const QString help = WaitForWindow(QStringLiteral("^Albumora Help$"));
+        QVERIFY2(!help.isEmpty(), "F1 on the page showed no help");
+        QVERIFY2(
+            WaitFor([&] { return Xdotool({QStringLiteral("getactivewindow")}) == help; }, 10000),
+            "the help window is not the active one");
+        QThread::msleep(500);
+        Keys(QStringLiteral("Escape"));
+        QVERIFY2(
+            WaitFor([] { return FindWindow(QStringLiteral("^Albumora Help$")).isEmpty(); }, 10000),
+            "Escape did not close the help");
+        QVERIFY2(!FindWindow(QStringLiteral("^Settings$")).isEmpty(), "the sheet went away");
+        Activate(sheet);
+        Keys(QStringLiteral("Return"));
+        QVERIFY2(WaitFor([] { return FindWindow(QStringLiteral("^Settings$")).isEmpty(); }, 10000),
+                 "OK did not close the sheet");
+
+        ProfileStore store(qEnvironmentVariable("ALBUMORA_PROFILE").toStdString());
+        QCOMPARE(store.GetProfileInt("Settings", "SlideShowSeconds", -1), 7);
+        QCOMPARE(store.GetProfileInt("Settings", "ScaleMode", -1), 1);
+        // The pane shows the picture again, enlarged to fill it.
+        QVERIFY2(
+            WaitFor([&] { return PixelsOf(window, blue.rgb()) > before * 20; }, 20000),
+            qPrintable(QStringLiteral("the picture was not rescaled (%1 pixels before, %2 now)")
+                           .arg(before)
+                           .arg(PixelsOf(window, blue.rgb()))));
+        Exit(window);
+    }
+};
+
+QTEST_MAIN(TestE2eFileCommands)
+#include "tst_e2e_filecmds.moc"
