@@ -66,7 +66,7 @@ public:
     const std::vector<KeptItem>& Items() const { return items_; }
     // The memory held: the array and the texts' own bytes.
     std::size_t Bytes() const;
-    void clear() { items_ = {}; }
+    void clear() { std::vector<KeptItem>().swap(items_); } // its memory goes too
 
 private:
     friend KeptBranches TakeBranches(OutlineTree&, HTREEITEM, std::size_t);
