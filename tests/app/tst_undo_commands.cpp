@@ -234,6 +234,18 @@ private slots:
         QVERIFY(!app->Document()->IsModified());
     }
 
+    void helpHasTheirSections() {
+        QFile help(QStringLiteral(ALBUMORA_TEST_DATA "/../../docs/help/albumora.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(help.readAll());
+        for (int id : {ids::ID_EDIT_UNDO, ids::ID_EDIT_REDO})
+            QVERIFY2(text.contains(
+                         QStringLiteral("id=\"context-%1\"").arg(ids::HelpContextOfCommand(id))),
+                     qPrintable(QString::number(id)));
+        // What Undo leaves alone is said there too.
+        QVERIFY(text.contains(QStringLiteral("Items brought back by Undo do not come back")));
+    }
+
     void undoneToTheSavedStateAsksNothing() {
         Start("*A B");
         DeleteSelected();
