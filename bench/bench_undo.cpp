@@ -76,9 +76,10 @@ QString MakeAlbum(const QString& folder, int items, int branch) {
             ++depth;
         else if (r >= 8)
             depth = 1 + int(random() % unsigned(depth));
-        const HTREEITEM h = tree.InsertItem("Picture " + std::to_string(100000 + i), path[depth - 1]);
-        tree.SetItemData(h, std::make_unique<CItemData>(std::string(60, 'c'),
-                                                        "C:\\Pictures\\Holiday\\p.jpg"));
+        const HTREEITEM h =
+            tree.InsertItem("Picture " + std::to_string(100000 + i), path[depth - 1]);
+        tree.SetItemData(
+            h, std::make_unique<CItemData>(std::string(60, 'c'), "C:\\Pictures\\Holiday\\p.jpg"));
         path[depth] = h;
     }
     const HTREEITEM after = tree.InsertItem("After");
@@ -136,21 +137,29 @@ void DeleteUndoRedo(const QString& album, bool withPane, bool expanded) {
         else
             doc.RunCommand(id);
     };
-    run("Delete of the item with its 100,000-item branch",
+    run(
+        "Delete of the item with its 100,000-item branch",
         [&] { doc.Edits().Delete(doc.Tree().GetSelectedItem()); }, 1000);
     Info("  the history keeps", double(doc.History().Bytes()) / (1024.0 * 1024.0), "MiB");
-    run("Undo of the Delete", [&] { command(ids::ID_EDIT_UNDO); }, 100);
-    run("Redo of the Delete", [&] { command(ids::ID_EDIT_REDO); }, 100);
-    run("Undo of it again", [&] { command(ids::ID_EDIT_UNDO); }, 100);
-    run("Redo of it again", [&] { command(ids::ID_EDIT_REDO); }, 100);
+    run(
+        "Undo of the Delete", [&] { command(ids::ID_EDIT_UNDO); }, 100);
+    run(
+        "Redo of the Delete", [&] { command(ids::ID_EDIT_REDO); }, 100);
+    run(
+        "Undo of it again", [&] { command(ids::ID_EDIT_UNDO); }, 100);
+    run(
+        "Redo of it again", [&] { command(ids::ID_EDIT_REDO); }, 100);
     doc.Tree().SelectItem(FindTop(doc.Tree(), "After"));
     command(ids::ID_EDIT_UNDO);
     const HTREEITEM back = doc.Tree().GetSelectedItem();
     doc.Tree().SelectItem(doc.Tree().GetPrevSiblingItem(back));
     doc.Tree().SelectItem(back);
-    run("Indent of the item with its branch", [&] { doc.Edits().Indent(back); }, 1000);
-    run("Undo of the Indent", [&] { command(ids::ID_EDIT_UNDO); }, 1000);
-    run("Redo of the Indent", [&] { command(ids::ID_EDIT_REDO); }, 1000);
+    run(
+        "Indent of the item with its branch", [&] { doc.Edits().Indent(back); }, 1000);
+    run(
+        "Undo of the Indent", [&] { command(ids::ID_EDIT_UNDO); }, 1000);
+    run(
+        "Redo of the Indent", [&] { command(ids::ID_EDIT_REDO); }, 1000);
     std::printf("  (%zu items now, %zu steps)\n", doc.Tree().GetCount(), doc.History().UndoCount());
 }
 
@@ -166,8 +175,7 @@ void ThousandEdits(const QString& album) {
     });
     const double rss = ResidentMiB();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        CItemData texts("A caption written while sorting the pictures, number " +
-                            std::to_string(i),
+        CItemData texts("A caption written while sorting the pictures, number " + std::to_string(i),
                         "");
         texts.title = "Edited title " + std::to_string(i);
         doc.Edits().Edit(items[i], std::move(texts));

@@ -7,11 +7,11 @@
 // recursion over the depth of the outline anywhere.
 
 #include "ItemClipboard.h"
-#include "KeptBranch.h"
-#include "PictureFileChange.h"
 #include "ItemData.h"
 #include "ItemList.h"
+#include "KeptBranch.h"
 #include "OutlineTree.h"
+#include "PictureFileChange.h"
 
 #include <cstddef>
 #include <functional>
@@ -23,8 +23,19 @@
 // that change the outline: Move (a branch moved to a new place: drag and drop), Insert (items
 // made at one place: Import Pictures, files dropped) and Location (an item's picture location
 // changed, with its file: Delete and Rename Picture File); they carry their command's name.
-enum class OutlineEditKind { Add, Edit, Rename, Indent, Unindent, Delete, Cut, Paste, Move, Insert,
-                             Location };
+enum class OutlineEditKind {
+    Add,
+    Edit,
+    Rename,
+    Indent,
+    Unindent,
+    Delete,
+    Cut,
+    Paste,
+    Move,
+    Insert,
+    Location
+};
 
 // The operation's name as a menu would show it ("Add", "Un-indent", ...); empty for the general
 // kinds, which are named by their command.

@@ -16,7 +16,10 @@ public:
     void SetCheck(int state = 1) { check_ = state; }  // 0 off, 1 on
     void SetText(const QString& text) { text_ = text; hasText_ = true; }
     // A prompt ("status text\ntooltip") for now, in place of the string table's.
-    void SetPrompt(const QString& prompt) { prompt_ = prompt; hasPrompt_ = true; }
+    void SetPrompt(const QString& prompt) {
+        prompt_ = prompt;
+        hasPrompt_ = true;
+    }
     bool Enabled() const { return enabled_; }
     int Check() const { return check_; }               // -1 when never set
     bool HasText() const { return hasText_; }

@@ -10,12 +10,12 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QTimer>
-#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <limits>
 
@@ -507,10 +507,11 @@ void CAlbumoraTreeView::FollowBranchFlags(HTREEITEM top) {
     // With a layout pending, each expand only records the branch; the view lays out once.
     scheduleDelayedItemsLayout();
     applyingExpansion_ = true;
-    ForEachInBranch(tree_, top, LevelOf(tree_, top, kMaxOpenLevel), [this](HTREEITEM item, int level) {
-        if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
-            expand(IndexOf(item));
-    });
+    ForEachInBranch(
+        tree_, top, LevelOf(tree_, top, kMaxOpenLevel), [this](HTREEITEM item, int level) {
+            if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
+                expand(IndexOf(item));
+        });
     applyingExpansion_ = false;
 }
 

@@ -124,6 +124,6 @@ private:
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
-    std::size_t flagsBeforeInsert_ = 0; // the tree's expanded flags before rows came in
+    std::size_t flagsBeforeInsert_ = 0;          // the tree's expanded flags before rows came in
     std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
 };

@@ -165,11 +165,11 @@ constexpr int IDS_RECOVERY_OPEN_CHANGES = 1105;
 constexpr int IDS_RECOVERY_PUT_BACK_FAILED = 1106;
 constexpr int IDS_RECOVERY_KEEP_FAILED = 1107;
 // Undo and Redo.
-constexpr int IDS_UNDO_MENU = 1200;            // "&Undo\tCtrl+Z": nothing named
+constexpr int IDS_UNDO_MENU = 1200; // "&Undo\tCtrl+Z": nothing named
 constexpr int IDS_REDO_MENU = 1201;
-constexpr int IDS_UNDO_MENU_NAMED = 1202;      // "&Undo %1\tCtrl+Z"
+constexpr int IDS_UNDO_MENU_NAMED = 1202; // "&Undo %1\tCtrl+Z"
 constexpr int IDS_REDO_MENU_NAMED = 1203;
-constexpr int IDS_UNDO_PROMPT_NAMED = 1204;    // status text and tooltip naming the step
+constexpr int IDS_UNDO_PROMPT_NAMED = 1204; // status text and tooltip naming the step
 constexpr int IDS_REDO_PROMPT_NAMED = 1205;
 constexpr int IDS_UNDO_RENAME_FAILED = 1206;
 constexpr int IDS_UNDO_TRASH_FAILED = 1207;

@@ -111,9 +111,10 @@ private slots:
         QTest::addColumn<QString>("redoKeys");
         for (bool picture : {false, true}) {
             const char* pane = picture ? "picture pane" : "outline pane";
-            QTest::addRow("Ctrl+Z, Ctrl+Y, %s", pane) << picture << "Ctrl+Z" << "Ctrl+Y";
-            QTest::addRow("Alt+Backspace, Ctrl+Shift+Z, %s", pane)
-                << picture << "Alt+Backspace" << "Ctrl+Shift+Z";
+            QTest::addRow("Ctrl+Z, Ctrl+Y, %s", pane) << picture << "Ctrl+Z"
+                                                      << "Ctrl+Y";
+            QTest::addRow("Alt+Backspace, Ctrl+Shift+Z, %s", pane) << picture << "Alt+Backspace"
+                                                                   << "Ctrl+Shift+Z";
         }
     }
     void keys() {
@@ -142,10 +143,8 @@ private slots:
         QVERIFY(outline()->isExpanded(outline()->IndexOf(Item("B1"))));
         // The pages the pane asks for, recorded; the picture pane gets them back afterwards.
         std::vector<std::string> pages;
-        outline()->SetPageShower(
-            [&](const std::string& title, const std::string&, const std::string&) {
-                pages.push_back(title);
-            });
+        outline()->SetPageShower([&](const std::string& title, const std::string&,
+                                     const std::string&) { pages.push_back(title); });
         struct Restore {
             CMainFrame* frame;
             ~Restore() {

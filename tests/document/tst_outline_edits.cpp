@@ -468,8 +468,8 @@ private slots:
         f.edits.Delete(f.tree.GetSelectedItem());
         f.edits.Indent(f.tree.GetRootItem()); // nothing to indent onto: not told
         QCOMPARE(told, (std::vector<OutlineEditKind>{
-                           OutlineEditKind::Edit, OutlineEditKind::Rename,
-                           OutlineEditKind::Cut, OutlineEditKind::Paste, OutlineEditKind::Indent,
+                           OutlineEditKind::Edit, OutlineEditKind::Rename, OutlineEditKind::Cut,
+                           OutlineEditKind::Paste, OutlineEditKind::Indent,
                            OutlineEditKind::Unindent, OutlineEditKind::Delete}));
         QCOMPARE(QString::fromLatin1(EditName(OutlineEditKind::Unindent)),
                  QStringLiteral("Un-indent"));

@@ -78,8 +78,7 @@ struct Album {
     bool Redo() { return doc.RunCommand(ids::ID_EDIT_REDO); }
 };
 
-CItemData Texts(const std::string& title, const std::string& caption,
-                const std::string& location) {
+CItemData Texts(const std::string& title, const std::string& caption, const std::string& location) {
     CItemData texts(caption, location);
     texts.title = title;
     return texts;
@@ -205,34 +204,74 @@ private slots:
         QTest::addColumn<QString>("outline");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("name"); // what Undo and Redo call it
-        QTest::newRow("add above the first item") << "*A B" << "add above" << "Add";
-        QTest::newRow("add above a child") << "+A[A1 *A2]" << "add above" << "Add";
-        QTest::newRow("add below an open item") << "*+A[A1] B" << "add below" << "Add";
-        QTest::newRow("add below a closed branch") << "*A[A1] B" << "add below" << "Add";
-        QTest::newRow("add to an empty album") << "" << "add below" << "Add";
-        QTest::newRow("edit") << "A *B[B1] C" << "edit" << "Edit";
-        QTest::newRow("rename") << "A *+B[B1]" << "rename" << "Rename";
-        QTest::newRow("rename to nothing") << "*A B" << "rename empty" << "Rename";
-        QTest::newRow("indent into a closed item") << "A[A1] *+B[+B1[B11] B2] C" << "indent"
+        QTest::newRow("add above the first item") << "*A B"
+                                                  << "add above"
+                                                  << "Add";
+        QTest::newRow("add above a child") << "+A[A1 *A2]"
+                                           << "add above"
+                                           << "Add";
+        QTest::newRow("add below an open item") << "*+A[A1] B"
+                                                << "add below"
+                                                << "Add";
+        QTest::newRow("add below a closed branch") << "*A[A1] B"
+                                                   << "add below"
+                                                   << "Add";
+        QTest::newRow("add to an empty album") << ""
+                                               << "add below"
+                                               << "Add";
+        QTest::newRow("edit") << "A *B[B1] C"
+                              << "edit"
+                              << "Edit";
+        QTest::newRow("rename") << "A *+B[B1]"
+                                << "rename"
+                                << "Rename";
+        QTest::newRow("rename to nothing") << "*A B"
+                                           << "rename empty"
+                                           << "Rename";
+        QTest::newRow("indent into a closed item") << "A[A1] *+B[+B1[B11] B2] C"
+                                                   << "indent"
                                                    << "Indent";
-        QTest::newRow("indent into an open item") << "+A[A1] *B C" << "indent" << "Indent";
-        QTest::newRow("un-indent of a middle child") << "+A[A1 *+B[B1] A3] C" << "unindent"
+        QTest::newRow("indent into an open item") << "+A[A1] *B C"
+                                                  << "indent"
+                                                  << "Indent";
+        QTest::newRow("un-indent of a middle child") << "+A[A1 *+B[B1] A3] C"
+                                                     << "unindent"
                                                      << "Un-indent";
-        QTest::newRow("un-indent of a deep child") << "+R[+A[+B[*C[C1]]]]" << "unindent"
+        QTest::newRow("un-indent of a deep child") << "+R[+A[+B[*C[C1]]]]"
+                                                   << "unindent"
                                                    << "Un-indent";
-        QTest::newRow("delete an open branch") << "A *+B[+B1[B11] B2] C" << "delete" << "Delete";
-        QTest::newRow("delete the last child") << "+A[A1 *A2] B" << "delete" << "Delete";
-        QTest::newRow("delete the only item") << "*+A[A1]" << "delete" << "Delete";
-        QTest::newRow("cut") << "+A[*+A1[A11] A2] B" << "cut" << "Cut";
-        QTest::newRow("paste below") << "+A[*A1[A11] A2] B" << "paste" << "Paste";
-        QTest::newRow("paste into an open item") << "A *+B[B1]" << "paste" << "Paste";
-        QTest::newRow("paste above the first item") << "*A[A1] B" << "paste first" << "Paste";
-        QTest::newRow("a branch moved (drag and drop)") << "A +B[*+B1[B11]] C" << "move to top"
+        QTest::newRow("delete an open branch") << "A *+B[+B1[B11] B2] C"
+                                               << "delete"
+                                               << "Delete";
+        QTest::newRow("delete the last child") << "+A[A1 *A2] B"
+                                               << "delete"
+                                               << "Delete";
+        QTest::newRow("delete the only item") << "*+A[A1]"
+                                              << "delete"
+                                              << "Delete";
+        QTest::newRow("cut") << "+A[*+A1[A11] A2] B"
+                             << "cut"
+                             << "Cut";
+        QTest::newRow("paste below") << "+A[*A1[A11] A2] B"
+                                     << "paste"
+                                     << "Paste";
+        QTest::newRow("paste into an open item") << "A *+B[B1]"
+                                                 << "paste"
+                                                 << "Paste";
+        QTest::newRow("paste above the first item") << "*A[A1] B"
+                                                    << "paste first"
+                                                    << "Paste";
+        QTest::newRow("a branch moved (drag and drop)") << "A +B[*+B1[B11]] C"
+                                                        << "move to top"
                                                         << "Move";
-        QTest::newRow("items inserted (import)") << "A *B C" << "insert" << "Import Pictures";
-        QTest::newRow("items inserted below a closed item")
-            << "A *B[B1] C" << "insert as children" << "Import Pictures";
-        QTest::newRow("a picture location changed") << "A *B" << "location"
+        QTest::newRow("items inserted (import)") << "A *B C"
+                                                 << "insert"
+                                                 << "Import Pictures";
+        QTest::newRow("items inserted below a closed item") << "A *B[B1] C"
+                                                            << "insert as children"
+                                                            << "Import Pictures";
+        QTest::newRow("a picture location changed") << "A *B"
+                                                    << "location"
                                                     << "Rename Picture File";
     }
     void everyStepUndoneAndRedone() {
@@ -350,8 +389,8 @@ private slots:
         a.Tree().SelectItem(a.Tree().GetRootItem());
         std::mt19937 random(2024);
         std::vector<State> before, after;
-        const QStringList ops = {"add above", "add below", "edit",  "rename", "indent",
-                                 "unindent",  "delete",    "cut",   "paste",  "move to top",
+        const QStringList ops = {"add above", "add below", "edit",        "rename", "indent",
+                                 "unindent",  "delete",    "cut",         "paste",  "move to top",
                                  "insert",    "location",  "rename empty"};
         for (int i = 0; i < 150; ++i) {
             if (clicks && random() % 3 == 0) {
@@ -401,8 +440,8 @@ private slots:
         Album a("*A[A1] B");
         a.Edits().Edit(a["A"], Texts("A", "c:A", "l:A"));
         a.Edits().Rename(a["A"], "A");
-        a.Edits().Indent(a["A"]);   // no previous sibling
-        a.Edits().Unindent(a["B"]); // no parent
+        a.Edits().Indent(a["A"]);                            // no previous sibling
+        a.Edits().Unindent(a["B"]);                          // no parent
         a.Edits().Move("Move", a["A"], {a["A1"], TVI_LAST}); // into its own branch
         a.Edits().Insert("Import Pictures", [](OutlineTree&) { return InsertedItems(); });
         a.Edits().SetLocation("Rename Picture File", a["B"], "l:B");
@@ -592,10 +631,10 @@ private slots:
             seen.indented = doc.Tree().GetParentItem(doc.Tree().GetSelectedItem()) == a;
             doc.Edits().Delete(doc.Tree().GetSelectedItem());
             const State deleted = StateOf(doc.Tree());
-            seen.undone = doc.RunCommand(ids::ID_EDIT_UNDO) &&
-                          doc.RunCommand(ids::ID_EDIT_UNDO) && StateOf(doc.Tree()) == before;
-            seen.redone = doc.RunCommand(ids::ID_EDIT_REDO) &&
-                          doc.RunCommand(ids::ID_EDIT_REDO) && StateOf(doc.Tree()) == deleted;
+            seen.undone = doc.RunCommand(ids::ID_EDIT_UNDO) && doc.RunCommand(ids::ID_EDIT_UNDO) &&
+                          StateOf(doc.Tree()) == before;
+            seen.redone = doc.RunCommand(ids::ID_EDIT_REDO) && doc.RunCommand(ids::ID_EDIT_REDO) &&
+                          StateOf(doc.Tree()) == deleted;
             doc.OnNewDocument(); // the kept branch goes at once
             seen.cleared = !doc.History().CanUndo() && doc.Tree().GetCount() == 0;
         });
@@ -641,9 +680,9 @@ private slots:
         a.History().warn = [&](const QString& text) { warnings << text; };
         // The command renamed the file, then tells the outline.
         QVERIFY(QFile::rename(dir.filePath("old.jpg"), dir.filePath("new.jpg")));
-        a.Edits().SetLocation("Rename Picture File", a["B"], "C:\\new.jpg",
-                              std::make_unique<MovedPictureFile>(MovedPictureFile::Kind::Renamed,
-                                                                 oldPath, newPath));
+        a.Edits().SetLocation(
+            "Rename Picture File", a["B"], "C:\\new.jpg",
+            std::make_unique<MovedPictureFile>(MovedPictureFile::Kind::Renamed, oldPath, newPath));
         QCOMPARE(a.Tree().GetItemData(a["B"])->location, std::string("C:\\new.jpg"));
         QVERIFY(a.Undo());
         QCOMPARE(a.Tree().GetItemData(a["B"])->location, std::string("l:B"));
@@ -675,8 +714,8 @@ private slots:
         const QString picture = dir.filePath("beach.jpg");
         const QString trashed = dir.filePath("Trash/files/beach.jpg");
         const QString info = dir.filePath("Trash/info/beach.jpg.trashinfo");
-        const QByteArray infoBytes =
-            "[Trash Info]\nPath=" + QFile::encodeName(picture) + "\nDeletionDate=2024-05-01T10:00:00\n";
+        const QByteArray infoBytes = "[Trash Info]\nPath=" + QFile::encodeName(picture) +
+                                     "\nDeletionDate=2024-05-01T10:00:00\n";
         WriteFile(picture, "sand");
         // The command moved the file to the trash and emptied the location.
         QVERIFY(QFile::rename(picture, trashed));
@@ -684,12 +723,12 @@ private slots:
         Album a("*A B");
         QStringList warnings;
         a.History().warn = [&](const QString& text) { warnings << text; };
-        a.Edits().SetLocation(
-            "Delete Picture File", a["A"], "",
-            std::make_unique<MovedPictureFile>(
-                MovedPictureFile::Kind::Trashed, QFile::encodeName(picture).toStdString(),
-                QFile::encodeName(trashed).toStdString(), QFile::encodeName(info).toStdString(),
-                infoBytes.toStdString()));
+        a.Edits().SetLocation("Delete Picture File", a["A"], "",
+                              std::make_unique<MovedPictureFile>(
+                                  MovedPictureFile::Kind::Trashed,
+                                  QFile::encodeName(picture).toStdString(),
+                                  QFile::encodeName(trashed).toStdString(),
+                                  QFile::encodeName(info).toStdString(), infoBytes.toStdString()));
         QCOMPARE(QString::fromStdString(a.History().UndoName()),
                  QStringLiteral("Delete Picture File"));
         QVERIFY(a.Undo());

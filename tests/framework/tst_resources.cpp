@@ -120,8 +120,8 @@ void TestResources::acceleratorsKeepTableOrder_data() {
                                << ids::ID_OUTLINE_INDENT;
     QTest::newRow("F5") << int(Qt::Key_F5) << 0u << ids::ID_WINDOW_SPLIT;
     QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl) << ids::ID_EDIT_UNDO;
-    QTest::newRow("Alt+Backspace") << int(Qt::Key_Backspace) << unsigned(res::kAlt)
-                                   << ids::ID_EDIT_UNDO;
+    QTest::newRow("Alt+Backspace")
+        << int(Qt::Key_Backspace) << unsigned(res::kAlt) << ids::ID_EDIT_UNDO;
     QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << unsigned(res::kCtrl) << ids::ID_EDIT_REDO;
     QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl | res::kShift)
                                   << ids::ID_EDIT_REDO;
