@@ -92,6 +92,13 @@ void CAlbumoraDoc::SetModifiedFlag(bool modified) {
         history_.Clear(); // its steps would no longer fit the outline
 }
 
+void CAlbumoraDoc::AddStep(std::unique_ptr<UndoStep> step) {
+    if (!step)
+        return;
+    history_.Add(std::move(step));
+    Document::SetModifiedFlag(true);
+}
+
 void CAlbumoraDoc::OnEditUndo() {
     TakeStep(true);
 }

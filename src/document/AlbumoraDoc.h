@@ -26,6 +26,9 @@ public:
     // Undo and Redo of those changes. New and Open empty it; a change that does not come through
     // the edits or the history (SetModifiedFlag from outside) empties it too.
     UndoHistory& History() { return history_; }
+    // A change made outside the edits, as one step (see UndoHistory): it joins the history and
+    // marks the album modified.
+    void AddStep(std::unique_ptr<UndoStep> step);
 
     // The windows that show the document, or null; not owned.
     void SetViews(DocumentViews* views) { views_ = views; }

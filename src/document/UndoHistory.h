@@ -6,18 +6,23 @@
 // (Add, Edit, Rename, Indent, Un-indent, Delete, Cut, Paste, and the general Move, Insert and
 // SetLocation), and the history follows the edits through their hooks: beginning and ending
 // bracket each operation, applied hands it the OutlineEdit record, which Record turns into a
-// step. A command that does not go through OutlineEdits can make its step itself:
+// step. The general operations serve the other commands: Move (drag and drop), Insert (Import
+// Pictures, files dropped) and SetLocation with a FileChange (Delete and Rename Picture File).
+// A command that cannot go through OutlineEdits makes its step itself:
 //
 //     UndoHistory::Change change(history);  // before touching the outline
+//     const HTREEITEM selected = tree.GetSelectedItem();
 //     ... change the outline ...
-//     history.Add(undo::Inserted(tree, "Import Pictures", first, count));
+//     auto step = undo::Inserted(tree, "Import Pictures", first, count);
+//     step->selectedBefore = selected;
+//     doc.AddStep(std::move(step));  // CAlbumoraDoc: History().Add, and the album is modified
 //
 // with one of the step makers in namespace undo below: items inserted at one place, branches
 // removed from one place, a branch moved from one place to another, an item's texts changed
 // (with what became of its picture file), or an UndoStep of its own. Between Change and Add the
 // history notes every expanded flag the change opened or closed, so that Undo closes or opens it
-// again. A change that reaches the outline any other way (no step) empties the history, since
-// its steps would no longer fit the outline.
+// again. A change that marks the album modified any other way (the document's SetModifiedFlag)
+// empties the history, since its steps would no longer fit the outline.
 //
 // Handles. A step keeps the handles of the items it acted on. Handles are never reused, and
 // Undo and Redo re-create items (a deleted branch put back, a branch moved back) with new

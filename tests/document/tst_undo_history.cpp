@@ -278,7 +278,11 @@ private slots:
         QFETCH(QString, outline);
         QFETCH(QString, op);
         QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Album.abm");
         Album a(outline);
+        QVERIFY(a.doc.OnSaveDocument(path));
+        const QByteArray fileBefore = ReadFile(path);
         const State before = StateOf(a.Tree());
         QVERIFY(!a.doc.IsCommandEnabled(ids::ID_EDIT_UNDO));
         Run(a, op);
@@ -293,17 +297,25 @@ private slots:
         QVERIFY(!a.doc.IsModified()); // back where it was saved
         QVERIFY(!a.doc.IsCommandEnabled(ids::ID_EDIT_UNDO));
         QCOMPARE(QString::fromStdString(a.History().RedoName()), name);
+        QVERIFY(a.doc.OnSaveDocument(path));
+        QCOMPARE(ReadFile(path), fileBefore);
 
         QVERIFY(a.Redo());
         QCOMPARE(StateOf(a.Tree()), after);
         QVERIFY(a.doc.IsModified());
         QVERIFY(!a.doc.IsCommandEnabled(ids::ID_EDIT_REDO));
+        QVERIFY(a.doc.OnSaveDocument(path));
+        const QByteArray fileAfter = ReadFile(path);
+        QCOMPARE(fileAfter, after.bytes);
+        QVERIFY(fileAfter != fileBefore);
 
         // And again: a step survives being taken back and done any number of times.
         QVERIFY(a.Undo());
         QCOMPARE(StateOf(a.Tree()), before);
+        QVERIFY(a.doc.IsModified()); // saved after the step now
         QVERIFY(a.Redo());
         QCOMPARE(StateOf(a.Tree()), after);
+        QVERIFY(!a.doc.IsModified());
     }
 
     void interleavedSteps() {
@@ -659,14 +671,16 @@ private slots:
             RevealItem(t, first);
             auto step = undo::Inserted(t, "Drop", first);
             step->selectedBefore = a["B"];
-            a.History().Add(std::move(step));
+            a.doc.AddStep(std::move(step));
         }
+        QVERIFY(a.doc.IsModified());
         const State after = StateOf(a.Tree());
         QCOMPARE(after.outline, QStringLiteral("A +B[B1 *Dropped] C"));
         QCOMPARE(QString::fromStdString(a.History().UndoName()), QStringLiteral("Drop"));
-        QVERIFY(a.History().Undo());
+        QVERIFY(a.Undo());
         QCOMPARE(StateOf(a.Tree()), before);
-        QVERIFY(a.History().Redo());
+        QVERIFY(!a.doc.IsModified());
+        QVERIFY(a.Redo());
         QCOMPARE(StateOf(a.Tree()), after);
     }
 
