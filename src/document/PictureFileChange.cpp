@@ -129,7 +129,10 @@ std::size_t MovedPictureFile::Bytes() const {
 }
 
 QString MovedPictureFile::Undo() {
+    if (!atTo_)
+        return {}; // the Redo before could not move it: it is still where Undo would put it
     if (MoveFileNoReplace(to_, from_)) {
+        atTo_ = false;
         if (!info_.empty())
             ::unlink(info_.c_str());
         return {};
@@ -143,6 +146,8 @@ QString MovedPictureFile::Undo() {
 }
 
 QString MovedPictureFile::Redo() {
+    if (atTo_)
+        return {}; // the Undo before could not move it back: it is still where Redo would put it
     int err = 0;
     if (kind_ == Kind::Trashed && !info_.empty()) {
         // The description first, as a trash does, so the file is never there without one.
@@ -158,8 +163,10 @@ QString MovedPictureFile::Redo() {
         }
     }
     if (err == 0) {
-        if (MoveFileNoReplace(from_, to_))
+        if (MoveFileNoReplace(from_, to_)) {
+            atTo_ = true;
             return {};
+        }
         err = errno;
         if (kind_ == Kind::Trashed && !info_.empty())
             ::unlink(info_.c_str());

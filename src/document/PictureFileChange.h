@@ -24,7 +24,8 @@ public:
 // The picture file moved from one host path to another, never over an existing file.
 // Renamed: from is the old name, to the new one. Trashed: to is the file in the trash's files
 // folder, and info names its description (".trashinfo") with the bytes written there, which Undo
-// removes and Redo writes again.
+// removes and Redo writes again. Only a file this change moved is moved back: after an Undo that
+// could not move the file, Redo leaves it where it stayed (and the other way round).
 class MovedPictureFile : public FileChange {
 public:
     enum class Kind { Renamed, Trashed };
@@ -44,6 +45,7 @@ private:
     std::string to_;
     std::string info_;
     std::string infoBytes_;
+    bool atTo_ = true; // the file is where the command put it
 };
 
 // Moves a file to a path where no file is; false with errno set when it could not. Across file

@@ -719,6 +719,28 @@ private slots:
                      warnings[0].contains("a file of that name is there now.") &&
                      warnings[0].contains("Only the outline item's picture location was put back."),
                  qPrintable(warnings[0]));
+        // Redo finds the picture where it stayed and leaves the other file alone.
+        QVERIFY(QFile::remove(dir.filePath("new.jpg")));
+        QVERIFY(a.Redo());
+        QCOMPARE(a.Tree().GetItemData(a["B"])->location, std::string("C:\\new.jpg"));
+        QCOMPARE(ReadFile(dir.filePath("old.jpg")), QByteArray("another picture"));
+        QVERIFY(!QFile::exists(dir.filePath("new.jpg")));
+        QCOMPARE(warnings.size(), 1);
+
+        // A file that is gone when Redo would rename it again: the location changes, the
+        // message says why.
+        QVERIFY(QFile::remove(dir.filePath("old.jpg")));
+        WriteFile(dir.filePath("new.jpg"), "picture");
+        QVERIFY(a.Undo());
+        QCOMPARE(ReadFile(dir.filePath("old.jpg")), QByteArray("picture"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(QFile::remove(dir.filePath("old.jpg")));
+        QVERIFY(a.Redo());
+        QCOMPARE(a.Tree().GetItemData(a["B"])->location, std::string("C:\\new.jpg"));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[1].contains("again: the file is no longer there.") &&
+                     warnings[1].contains("Only the outline item's picture location was changed."),
+                 qPrintable(warnings[1]));
     }
 
     void aTrashedPictureFileComesBack() {
