@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "Ids.h"
 #include "OutlineFile.h"
+#include "ResourceStrings.h"
 #include "Resources.h"
 #include "Settings.h"
 
@@ -26,6 +27,17 @@ CAlbumoraDoc::CAlbumoraDoc() {
     OnCommand(ids::ID_VIEW_BOTH, [this] { DisplayBoth(); });
     OnCommand(ids::ID_ACTIVATE_OUTLINE, [this] { ActivateColumn(0); });
     OnCommand(ids::ID_ACTIVATE_PICTURE, [this] { ActivateColumn(1); });
+    OnCommand(
+        ids::ID_EDIT_UNDO, [this] { OnEditUndo(); },
+        [this](CmdUI& ui) { UpdateStepCommand(ui, true); });
+    OnCommand(
+        ids::ID_EDIT_REDO, [this] { OnEditRedo(); },
+        [this](CmdUI& ui) { UpdateStepCommand(ui, false); });
+
+    edits_.beginning = [this] { history_.Begin(); };
+    edits_.ending = [this] { history_.End(); };
+    edits_.applied = [this](OutlineEdit& edit) { history_.Record(edit); };
+    history_.warn = [this](const QString& text) { ShowMessage(text, MsgIcon::Warning); };
 }
 
 CAlbumoraDoc::~CAlbumoraDoc() = default;
@@ -46,6 +58,7 @@ SerializeResult CAlbumoraDoc::Serialize(Archive& ar) {
 }
 
 void CAlbumoraDoc::DeleteContents() {
+    history_.Clear();
     tree_.DeleteAllItems();
     if (views_)
         views_->ShowSelection();
@@ -69,6 +82,52 @@ void CAlbumoraDoc::OnBackupFailed(const QString& backup) {
     QString text = QString::fromUtf8(res::String(ids::IDS_BACKUP_FAILED));
     text.replace(QLatin1String("%s"), backup);
     ShowMessage(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
+}
+
+void CAlbumoraDoc::SetModifiedFlag(bool modified) {
+    Document::SetModifiedFlag(modified);
+    if (!modified)
+        history_.MarkSaved();
+    else
+        history_.Clear(); // its steps would no longer fit the outline
+}
+
+void CAlbumoraDoc::AddStep(std::unique_ptr<UndoStep> step) {
+    if (!step)
+        return;
+    history_.Add(std::move(step));
+    Document::SetModifiedFlag(true);
+}
+
+void CAlbumoraDoc::OnEditUndo() {
+    TakeStep(true);
+}
+
+void CAlbumoraDoc::OnEditRedo() {
+    TakeStep(false);
+}
+
+void CAlbumoraDoc::TakeStep(bool undo) {
+    const HTREEITEM selected = tree_.GetSelectedItem();
+    if (!(undo ? history_.Undo() : history_.Redo()))
+        return;
+    Document::SetModifiedFlag(!history_.IsAtSavedState());
+    // A new selection has shown itself; the same one shows its texts as they are now.
+    if (views_ && tree_.GetSelectedItem() == selected)
+        views_->ShowSelection();
+}
+
+void CAlbumoraDoc::UpdateStepCommand(CmdUI& ui, bool undo) const {
+    const bool can = undo ? history_.CanUndo() : history_.CanRedo();
+    ui.Enable(can);
+    if (!can) {
+        ui.SetText(LoadResString(undo ? ids::IDS_UNDO_MENU : ids::IDS_REDO_MENU));
+        return;
+    }
+    const QString name = QString::fromStdString(undo ? history_.UndoName() : history_.RedoName());
+    ui.SetText(LoadResString(undo ? ids::IDS_UNDO_MENU_NAMED : ids::IDS_REDO_MENU_NAMED).arg(name));
+    ui.SetPrompt(
+        LoadResString(undo ? ids::IDS_UNDO_PROMPT_NAMED : ids::IDS_REDO_PROMPT_NAMED).arg(name));
 }
 
 bool CAlbumoraDoc::SaveModified() {

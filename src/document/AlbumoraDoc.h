@@ -8,6 +8,7 @@
 #include "LocationEdit.h"
 #include "OutlineEdits.h"
 #include "OutlineTree.h"
+#include "UndoHistory.h"
 
 class CAlbumoraDoc : public Document {
 public:
@@ -21,10 +22,16 @@ public:
     TrackedItemList& SearchResults() { return searchResults_; }
     TrackedItemList& PendingEmail() { return pendingEmail_; }
     // Every change a user makes to the outline, one named operation each; each marks the
-    // document modified.
+    // document modified and becomes one step of the history.
     OutlineEdits& Edits() { return edits_; }
     // The picture file commands' changes to an item's location (Rename, Delete Picture File).
     LocationEdits& PictureFileEdits() { return pictureFileEdits_; }
+    // Undo and Redo of those changes. New and Open empty it; a change that does not come through
+    // the edits or the history (SetModifiedFlag from outside) empties it too.
+    UndoHistory& History() { return history_; }
+    // A change made outside the edits, as one step (see UndoHistory): it joins the history and
+    // marks the album modified.
+    void AddStep(std::unique_ptr<UndoStep> step);
 
     // The windows that show the document, or null; not owned.
     void SetViews(DocumentViews* views) { views_ = views; }
@@ -32,6 +39,14 @@ public:
     SerializeResult Serialize(Archive& ar) override;
     void DeleteContents() override;
     bool SaveModified() override;
+    // Cleared, the album is as saved: the history notes the place. Set from outside (not by an
+    // edit), the outline changed in a way the history did not see, and the history is emptied.
+    void SetModifiedFlag(bool modified = true) override;
+
+    // Undo and Redo (the Edit menu's first commands): take back or do again one step, select
+    // the item it acted on, show it, and set the modified flag from the history.
+    void OnEditUndo();
+    void OnEditRedo();
 
     void OnFileSave();
     void OnFileSaveAs();
@@ -54,12 +69,16 @@ private:
     void MaximizeColumn(int column);
     void DisplayBoth();
     void ActivateColumn(int column);
+    void TakeStep(bool undo);
+    void UpdateStepCommand(CmdUI& ui, bool undo) const;
 
     OutlineTree tree_;
     TrackedItemList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
-    OutlineEdits edits_{tree_, [this] { SetModifiedFlag(true); }};
-    LocationEdits pictureFileEdits_{tree_, [this] { SetModifiedFlag(true); }};
+    UndoHistory history_{tree_};
+    // An edit marks the album modified without emptying the history: it is one of its steps.
+    OutlineEdits edits_{tree_, [this] { Document::SetModifiedFlag(true); }};
+    LocationEdits pictureFileEdits_{edits_};
     DocumentViews* views_ = nullptr;
     bool serialising_ = false;
     bool saving_ = false;

@@ -1,5 +1,10 @@
 #include "LocationEdit.h"
 
+#include "PictureFileChange.h"
+
+#include <fstream>
+#include <iterator>
+
 #include <utility>
 
 const char* LocationEditName(LocationEditKind kind) {
@@ -12,8 +17,29 @@ const char* LocationEditName(LocationEditKind kind) {
     return "";
 }
 
-LocationEdits::LocationEdits(OutlineTree& tree, std::function<void()> setModified)
-    : tree_(tree), setModified_(std::move(setModified)) {}
+LocationEdits::LocationEdits(OutlineEdits& edits) : edits_(edits) {}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What Undo and Redo do to the file; nothing when the file is gone for good.
+std::unique_ptr<FileChange> FileChangeOf(LocationEditKind kind, const PictureFileMove& file) {
+    if (file.from.empty() || file.to.empty())
+        return nullptr;
+    if (kind == LocationEditKind::RenamePictureFile)
+        return std::make_unique<MovedPictureFile>(MovedPictureFile::Kind::Renamed, file.from,
+                                                  file.to);
+    return std::make_unique<MovedPictureFile>(MovedPictureFile::Kind::Trashed, file.from, file.to,
+                                              file.trashInfo,
+                                              file.trashInfo.empty() ? std::string()
+                                                                     : FileBytes(file.trashInfo));
+}
+
+} // namespace
 
 LocationEdit LocationEdits::PictureFileRenamed(HTREEITEM item, std::string newLocation,
                                                PictureFileMove file) {
@@ -31,17 +57,16 @@ LocationEdit LocationEdits::Change(LocationEditKind kind, HTREEITEM item, std::s
     edit.kind = kind;
     edit.item = item;
     edit.file = std::move(file);
-    CItemData* record = tree_.IsValid(item) ? tree_.GetItemData(item) : nullptr;
+    const CItemData* record = edits_.Tree().IsValid(item) ? edits_.Tree().GetItemData(item) : nullptr;
     if (!record)
         return edit;
     edit.oldLocation = record->location;
-    record->location = std::move(location);
-    edit.newLocation = record->location;
-    edit.changed = true;
-    // The file has changed on the disk either way: the album must be saved to follow it.
-    if (setModified_)
-        setModified_();
-    if (applied)
+    // One step of the document's history, which also marks the album modified.
+    edits_.SetLocation(LocationEditName(kind), item, std::move(location), FileChangeOf(kind, edit.file));
+    record = edits_.Tree().GetItemData(item);
+    edit.newLocation = record ? std::string(record->location) : std::string();
+    edit.changed = edit.newLocation != edit.oldLocation;
+    if (edit.changed && applied)
         applied(edit);
     return edit;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The two changes the picture file commands make to the outline, each one named operation on
 // the document: after Rename Picture File the item's picture location names the new file,
-// after Delete Picture File the item has no picture location. Each sets the document's
-// modified flag and reports what it changed, with where the file went (its new name, or its
-// place in the trash), so that it can be taken back later. No widget.
+// after Delete Picture File the item has no picture location. Each goes through the document's
+// edits as one step of its history, with where the file went (its new name, or its place in
+// the trash), so that Undo puts the file back too. No widget.
 
+#include "OutlineEdits.h"
 #include "OutlineTree.h"
 
 #include <functional>
@@ -35,8 +36,7 @@ struct LocationEdit {
 
 class LocationEdits {
 public:
-    // setModified sets the document's modified flag.
-    LocationEdits(OutlineTree& tree, std::function<void()> setModified);
+    explicit LocationEdits(OutlineEdits& edits);
 
     // The item's picture file was renamed: its location becomes newLocation.
     LocationEdit PictureFileRenamed(HTREEITEM item, std::string newLocation, PictureFileMove file);
@@ -51,6 +51,5 @@ private:
     LocationEdit Change(LocationEditKind kind, HTREEITEM item, std::string location,
                         PictureFileMove file);
 
-    OutlineTree& tree_;
-    std::function<void()> setModified_;
+    OutlineEdits& edits_;
 };

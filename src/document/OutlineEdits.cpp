@@ -21,6 +21,10 @@ const char* EditName(OutlineEditKind kind) {
         return "Cut";
     case OutlineEditKind::Paste:
         return "Paste";
+    case OutlineEditKind::Move:
+    case OutlineEditKind::Insert:
+    case OutlineEditKind::Location:
+        return "";
     }
     return "";
 }
@@ -128,23 +132,7 @@ void MoveChildren(OutlineTree& tree, HTREEITEM newItem, HTREEITEM oldItem) {
 }
 
 HTREEITEM MoveBranch(OutlineTree& tree, HTREEITEM item, ItemPlace place) {
-    if (!tree.IsValid(item) || IsWithinBranch(tree, place.parent, item))
-        return TVI_NONE;
-    std::unique_ptr<CItemData> record = tree.TakeItemData(item);
-    const HTREEITEM moved =
-        tree.InsertBranch(tree.GetItemText(item), place.parent, place.after, [&](HTREEITEM n) {
-            tree.SetItemData(n, std::move(record));
-            MoveChildren(tree, n, item);
-        });
-    if (moved == TVI_NONE) {
-        tree.SetItemData(item, std::move(record));
-        return TVI_NONE;
-    }
-    // Selected before the old branch goes, so the selection never passes through nothing.
-    tree.SelectItem(moved);
-    RevealItem(tree, moved);
-    tree.DeleteItem(item);
-    return moved;
+    return RecreateBranch(tree, item, place, nullptr, nullptr, true);
 }
 
 void CollectItems(const OutlineTree& tree, ItemList& list, HTREEITEM item) {
@@ -172,8 +160,25 @@ void CollectItems(const OutlineTree& tree, ItemList& list, HTREEITEM item) {
 OutlineEdits::OutlineEdits(OutlineTree& tree, std::function<void()> setModified)
     : tree_(tree), setModified_(std::move(setModified)) {}
 
+// Brackets one operation for whoever follows the edits.
+struct OutlineEdits::Scope {
+    explicit Scope(OutlineEdits& e) : edits(e) {
+        if (edits.beginning)
+            edits.beginning();
+    }
+    ~Scope() {
+        if (edits.ending)
+            edits.ending();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    OutlineEdits& edits;
+};
+
 void OutlineEdits::Done(OutlineEdit& edit) {
     edit.changed = true;
+    if (edit.name.empty())
+        edit.name = EditName(edit.kind);
     edit.selectedAfter = tree_.GetSelectedItem();
     if (setModified_)
         setModified_();
@@ -182,6 +187,7 @@ void OutlineEdits::Done(OutlineEdit& edit) {
 }
 
 OutlineEdit OutlineEdits::Add(ItemPlace place, CItemData texts) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Add;
     edit.selectedBefore = tree_.GetSelectedItem();
@@ -200,18 +206,22 @@ OutlineEdit OutlineEdits::Add(ItemPlace place, CItemData texts) {
 }
 
 OutlineEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Edit;
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item))
         return edit;
+    CItemData* record = tree_.GetItemData(item);
+    if (record && tree_.GetItemText(item) == texts.title.view() &&
+        record->caption == texts.caption.view() && record->location == texts.location.view())
+        return edit; // nothing differs: no change
     edit.item = item;
     edit.oldTexts.title = tree_.GetItemText(item);
-    CItemData* record = tree_.GetItemData(item);
     edit.hadRecord = record != nullptr;
     if (record) {
-        edit.oldTexts.caption = record->caption;
-        edit.oldTexts.location = record->location;
+        edit.oldTexts.caption = std::move(record->caption);
+        edit.oldTexts.location = std::move(record->location);
     }
     tree_.SetItemText(item, std::move(texts.title));
     if (record) {
@@ -226,10 +236,11 @@ OutlineEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
 }
 
 OutlineEdit OutlineEdits::Rename(HTREEITEM item, std::string label) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Rename;
     edit.selectedBefore = tree_.GetSelectedItem();
-    if (!tree_.IsValid(item))
+    if (!tree_.IsValid(item) || tree_.GetItemText(item) == label)
         return edit;
     edit.item = item;
     edit.oldTexts.title = tree_.GetItemText(item);
@@ -239,41 +250,81 @@ OutlineEdit OutlineEdits::Rename(HTREEITEM item, std::string label) {
     return edit;
 }
 
-OutlineEdit OutlineEdits::Move(OutlineEditKind kind, HTREEITEM item, ItemPlace place) {
+OutlineEdit OutlineEdits::SetLocation(std::string name, HTREEITEM item, std::string location,
+                                      std::unique_ptr<FileChange> file) {
+    Scope scope(*this);
+    OutlineEdit edit;
+    edit.kind = OutlineEditKind::Location;
+    edit.name = std::move(name);
+    edit.selectedBefore = tree_.GetSelectedItem();
+    if (!tree_.IsValid(item))
+        return edit;
+    CItemData* record = tree_.GetItemData(item);
+    if (record && record->location == location && !file)
+        return edit;
+    edit.item = item;
+    edit.hadRecord = record != nullptr;
+    if (record) {
+        edit.oldTexts.location = std::move(record->location);
+        record->location = std::move(location);
+    } else {
+        tree_.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
+    }
+    edit.file = std::move(file);
+    Done(edit);
+    return edit;
+}
+
+OutlineEdit OutlineEdits::MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item,
+                                 ItemPlace place) {
     OutlineEdit edit;
     edit.kind = kind;
+    edit.name = std::move(name);
     edit.selectedBefore = tree_.GetSelectedItem();
+    if (!tree_.IsValid(item) || IsWithinBranch(tree_, place.parent, item))
+        return edit;
     edit.before = PlaceOf(tree_, item);
-    const std::size_t items = BranchSize(tree_, item);
-    const HTREEITEM moved = MoveBranch(tree_, item, place);
+    std::vector<bool> flags = BranchFlags(tree_, item);
+    const std::size_t items = flags.size();
+    HandleMap recreated;
+    const HTREEITEM moved = RecreateBranch(tree_, item, place, &recreated, nullptr, true);
     if (moved == TVI_NONE)
         return edit;
     edit.item = moved;
     edit.movedFrom = item;
     edit.after = place;
     edit.branchItems = items;
+    edit.flagsBefore = std::move(flags);
+    edit.recreated = std::move(recreated);
     Done(edit);
     return edit;
 }
 
 OutlineEdit OutlineEdits::Indent(HTREEITEM item) {
+    Scope scope(*this);
     const HTREEITEM previous = tree_.GetPrevSiblingItem(item);
     if (previous == TVI_NONE) {
         OutlineEdit nothing;
         nothing.kind = OutlineEditKind::Indent;
         return nothing;
     }
-    return Move(OutlineEditKind::Indent, item, {previous, TVI_LAST});
+    return MoveTo(OutlineEditKind::Indent, {}, item, {previous, TVI_LAST});
 }
 
 OutlineEdit OutlineEdits::Unindent(HTREEITEM item) {
+    Scope scope(*this);
     const HTREEITEM parent = tree_.GetParentItem(item);
     if (parent == TVI_NONE) {
         OutlineEdit nothing;
         nothing.kind = OutlineEditKind::Unindent;
         return nothing;
     }
-    return Move(OutlineEditKind::Unindent, item, {tree_.GetParentItem(parent), parent});
+    return MoveTo(OutlineEditKind::Unindent, {}, item, {tree_.GetParentItem(parent), parent});
+}
+
+OutlineEdit OutlineEdits::Move(std::string name, HTREEITEM item, ItemPlace place) {
+    Scope scope(*this);
+    return MoveTo(OutlineEditKind::Move, std::move(name), item, place);
 }
 
 bool OutlineEdits::Remove(OutlineEdit& edit, HTREEITEM item) {
@@ -282,8 +333,6 @@ bool OutlineEdits::Remove(OutlineEdit& edit, HTREEITEM item) {
         return false;
     edit.item = item;
     edit.before = PlaceOf(tree_, item);
-    edit.removed = std::make_unique<CClipItem>(SnapshotBranch(tree_, item, true));
-    edit.branchItems = CountNodes(*edit.removed);
     if (IsWithinBranch(tree_, edit.selectedBefore, item)) {
         HTREEITEM neighbour = tree_.GetNextSiblingItem(item);
         if (neighbour == TVI_NONE)
@@ -292,11 +341,13 @@ bool OutlineEdits::Remove(OutlineEdit& edit, HTREEITEM item) {
             neighbour = tree_.GetParentItem(item);
         tree_.SelectItem(neighbour);
     }
-    tree_.DeleteItem(item);
+    edit.removed = std::make_unique<KeptBranches>(TakeBranches(tree_, item, 1));
+    edit.branchItems = edit.removed->size();
     return true;
 }
 
 OutlineEdit OutlineEdits::Delete(HTREEITEM item) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Delete;
     if (Remove(edit, item))
@@ -305,6 +356,7 @@ OutlineEdit OutlineEdits::Delete(HTREEITEM item) {
 }
 
 OutlineEdit OutlineEdits::Cut(HTREEITEM item, CItemClipboard& clipboard) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Cut;
     if (!tree_.IsValid(item))
@@ -316,6 +368,7 @@ OutlineEdit OutlineEdits::Cut(HTREEITEM item, CItemClipboard& clipboard) {
 }
 
 OutlineEdit OutlineEdits::Paste(ItemPlace place, const CItemClipboard& clipboard) {
+    Scope scope(*this);
     OutlineEdit edit;
     edit.kind = OutlineEditKind::Paste;
     edit.selectedBefore = tree_.GetSelectedItem();
@@ -326,6 +379,30 @@ OutlineEdit OutlineEdits::Paste(ItemPlace place, const CItemClipboard& clipboard
     edit.after = place;
     edit.branchItems = CountNodes(*clipboard.Root());
     RevealItem(tree_, top);
+    Done(edit);
+    return edit;
+}
+
+OutlineEdit OutlineEdits::Insert(std::string name,
+                                 const std::function<InsertedItems(OutlineTree&)>& make) {
+    Scope scope(*this);
+    OutlineEdit edit;
+    edit.kind = OutlineEditKind::Insert;
+    edit.name = std::move(name);
+    edit.selectedBefore = tree_.GetSelectedItem();
+    const InsertedItems made = make(tree_);
+    if (made.count == 0 || !tree_.IsValid(made.first))
+        return edit;
+    edit.item = made.first;
+    edit.tops = made.count;
+    edit.after = PlaceOf(tree_, made.first);
+    std::size_t items = 0;
+    HTREEITEM top = made.first;
+    for (std::size_t i = 0; i < made.count && top != TVI_NONE; ++i) {
+        items += BranchSize(tree_, top);
+        top = tree_.GetNextSiblingItem(top);
+    }
+    edit.branchItems = items;
     Done(edit);
     return edit;
 }

@@ -1,43 +1,81 @@
 #pragma once
 // The changes a user makes to the outline, each one named operation: add, edit, rename,
-// indent, un-indent, delete, cut and paste. Each sets the document's modified flag when it
-// changes something and reports what it changed, so that it can be taken back later. The
+// indent, un-indent, delete, cut and paste, and the general move, insert and location change
+// that the other commands use. Each sets the document's modified flag when it changes
+// something and reports what it changed, so that it can be taken back later (UndoHistory). The
 // placement and availability rules of the editing commands live here too. No widget, and no
 // recursion over the depth of the outline anywhere.
 
 #include "ItemClipboard.h"
 #include "ItemData.h"
 #include "ItemList.h"
+#include "KeptBranch.h"
 #include "OutlineTree.h"
+#include "PictureFileChange.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-enum class OutlineEditKind { Add, Edit, Rename, Indent, Unindent, Delete, Cut, Paste };
+// The first eight are the editing commands. The last three are general, for the other commands
+// that change the outline: Move (a branch moved to a new place: drag and drop), Insert (items
+// made at one place: Import Pictures, files dropped) and Location (an item's picture location
+// changed, with its file: Delete and Rename Picture File); they carry their command's name.
+enum class OutlineEditKind {
+    Add,
+    Edit,
+    Rename,
+    Indent,
+    Unindent,
+    Delete,
+    Cut,
+    Paste,
+    Move,
+    Insert,
+    Location
+};
 
-// The operation's name as a menu would show it ("Add", "Un-indent", ...).
+// The operation's name as a menu would show it ("Add", "Un-indent", ...); empty for the general
+// kinds, which are named by their command.
 const char* EditName(OutlineEditKind kind);
 
 // What one operation changed.
 struct OutlineEdit {
     OutlineEditKind kind = OutlineEditKind::Add;
+    std::string name;     // what Undo and Redo call it ("Delete", "Import Pictures", ...)
     bool changed = false; // false: the operation did nothing (its conditions failed)
-    // The item the outline has now: added, edited, renamed, moved (its new handle) or the top
-    // of the pasted branch. Delete and Cut: the removed item (its handle is gone).
+    // The item the outline has now: added, edited, renamed, moved (its new handle), the top of
+    // the pasted branch or the first item inserted. Delete and Cut: the removed item (its handle
+    // is gone).
     HTREEITEM item = TVI_NONE;
-    HTREEITEM movedFrom = TVI_NONE; // Indent, Un-indent: the branch's handle before the move
-    ItemPlace before;               // Indent, Un-indent, Delete, Cut: where the branch was
-    ItemPlace after;                // Add, Indent, Un-indent, Paste: where the new item was put
+    HTREEITEM movedFrom = TVI_NONE; // Indent, Un-indent, Move: the branch's handle before the move
+    ItemPlace before;               // Indent, Un-indent, Move, Delete, Cut: where the branch was
+    ItemPlace after;                // Add, Indent, Un-indent, Move, Paste: where the item was put
     std::size_t branchItems = 0;    // items added, moved, removed or pasted
-    // Edit, Rename: the label (in title) and texts before; hadRecord tells whether there were any.
+    std::size_t tops = 1;           // Insert: the sibling branches made, item the first of them
+    // The texts before: Edit all three (the label in title), Rename the label, Location the
+    // picture location; hadRecord tells whether the item had a record.
     CItemData oldTexts;
     bool hadRecord = false;
-    // Delete, Cut: the branch as it was, items without a record included.
-    std::unique_ptr<CClipItem> removed;
+    // Location: what happened to the picture file, to be taken back with the location.
+    std::unique_ptr<FileChange> file;
+    // Delete, Cut: the branch as it was, its records handed over (not copied). A history that
+    // follows the edits takes it.
+    std::unique_ptr<KeptBranches> removed;
+    // Indent, Un-indent, Move: the branch's expanded flags before the move (pre-order) and which
+    // new item stands for which old one.
+    std::vector<bool> flagsBefore;
+    HandleMap recreated;
     HTREEITEM selectedBefore = TVI_NONE;
     HTREEITEM selectedAfter = TVI_NONE;
+};
+
+// The items an Insert made: count sibling branches from first, one after another.
+struct InsertedItems {
+    HTREEITEM first = TVI_NONE;
+    std::size_t count = 0;
 };
 
 class OutlineEdits {
@@ -50,9 +88,10 @@ public:
     // A new item with texts.title as its label and a record of the other two, at the place;
     // selected and shown (its collapsed ancestors open).
     OutlineEdit Add(ItemPlace place, CItemData texts);
-    // The item's label becomes texts.title and its record takes caption and location. Marks
-    // the document modified also when nothing differs.
+    // The item's label becomes texts.title and its record takes caption and location. Texts
+    // equal to the item's, byte for byte, change nothing: no edit, no modified flag.
     OutlineEdit Edit(HTREEITEM item, CItemData texts);
+    // The item's label; the same label changes nothing.
     OutlineEdit Rename(HTREEITEM item, std::string label);
     // Moves the item with its branch to be the last child of its previous sibling.
     OutlineEdit Indent(HTREEITEM item);
@@ -66,11 +105,29 @@ public:
     // Inserts a fresh copy of the clipboard's branch at the place and selects it.
     OutlineEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
 
-    // Told after every operation that changed the outline (a history of them can follow).
-    std::function<void(const OutlineEdit&)> applied;
+    // The general operations, named by their command.
+    // Moves the item's branch to the place as Indent does (MoveBranch); nothing when the place
+    // lies inside the branch.
+    OutlineEdit Move(std::string name, HTREEITEM item, ItemPlace place);
+    // make inserts items at one place (and may select and open what it likes) and says which it
+    // made; nothing made is no change.
+    OutlineEdit Insert(std::string name, const std::function<InsertedItems(OutlineTree&)>& make);
+    // The item's picture location becomes location; file, when given, says what became of its
+    // picture file (already done by the command) so that it can be taken back too.
+    OutlineEdit SetLocation(std::string name, HTREEITEM item, std::string location,
+                            std::unique_ptr<FileChange> file = {});
+
+    // Told before every operation starts and after it ends, changed or not, so that a history
+    // can tell the operation's own side effects (branches it opened) from the user's.
+    std::function<void()> beginning;
+    std::function<void()> ending;
+    // Told after every operation that changed the outline, before it returns; a history that
+    // follows the edits may take the kept branch (removed) and the file change.
+    std::function<void(OutlineEdit&)> applied;
 
 private:
-    OutlineEdit Move(OutlineEditKind kind, HTREEITEM item, ItemPlace place);
+    struct Scope;
+    OutlineEdit MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item, ItemPlace place);
     bool Remove(OutlineEdit& edit, HTREEITEM item);
     void Done(OutlineEdit& edit);
 

@@ -18,6 +18,16 @@ namespace {
 
 const char* const kCommandProp = "commandId";
 const char* const kGrayedProp = "grayed";
+const char* const kPromptedProp = "prompted"; // the action shows a prompt of the moment
+
+QString StatusPart(const QString& prompt) {
+    const qsizetype nl = prompt.indexOf(QLatin1Char('\n'));
+    return nl < 0 ? prompt : prompt.left(nl);
+}
+QString TipPart(const QString& prompt) {
+    const qsizetype nl = prompt.indexOf(QLatin1Char('\n'));
+    return nl < 0 ? QString() : prompt.mid(nl + 1);
+}
 
 // How often the toolbar asks the route for availability while the program is idle.
 constexpr int kToolbarRefreshMs = 100;
@@ -29,8 +39,11 @@ CommandRouter::CommandRouter(CommandTarget* root, QObject* parent) : QObject(par
 CommandRouter::~CommandRouter() = default;
 
 void CommandRouter::ShowPrompt(int commandId) {
-    if (statusSink_)
-        statusSink_(PromptStatusText(commandId));
+    if (!statusSink_)
+        return;
+    // A command may word its prompt for the moment ("Undo the last action: Delete").
+    const CmdUI ui = Query(commandId);
+    statusSink_(ui.HasPrompt() ? StatusPart(ui.Prompt()) : PromptStatusText(commandId));
 }
 
 void CommandRouter::ShowIdleMessage() {
@@ -173,6 +186,19 @@ void CommandRouter::UpdateAction(QAction* action) {
     }
     if (ui.HasText())
         action->setText(ui.Text());
+    // Menu items show their prompt when hovered (ShowPrompt); a button keeps its status tip.
+    const bool button = !action->statusTip().isEmpty();
+    if (ui.HasPrompt()) {
+        if (button)
+            action->setStatusTip(StatusPart(ui.Prompt()));
+        action->setToolTip(TipPart(ui.Prompt()));
+        action->setProperty(kPromptedProp, true);
+    } else if (action->property(kPromptedProp).toBool()) {
+        if (button)
+            action->setStatusTip(PromptStatusText(id));
+        action->setToolTip(button ? PromptTipText(id) : QString());
+        action->setProperty(kPromptedProp, false);
+    }
 }
 
 void CommandRouter::UpdateMenu(QMenu* menu) {

@@ -15,10 +15,17 @@ public:
     void Enable(bool on = true) { enabled_ = on; }
     void SetCheck(int state = 1) { check_ = state; }  // 0 off, 1 on
     void SetText(const QString& text) { text_ = text; hasText_ = true; }
+    // A prompt ("status text\ntooltip") for now, in place of the string table's.
+    void SetPrompt(const QString& prompt) {
+        prompt_ = prompt;
+        hasPrompt_ = true;
+    }
     bool Enabled() const { return enabled_; }
     int Check() const { return check_; }               // -1 when never set
     bool HasText() const { return hasText_; }
     const QString& Text() const { return text_; }
+    bool HasPrompt() const { return hasPrompt_; }
+    const QString& Prompt() const { return prompt_; }
     // Set by the route once some target handles the id.
     bool Handled() const { return handled_; }
     void SetHandled() { handled_ = true; }
@@ -29,6 +36,8 @@ private:
     int check_ = -1;
     bool hasText_ = false;
     QString text_;
+    bool hasPrompt_ = false;
+    QString prompt_;
     bool handled_ = false;
 };
 

@@ -1,8 +1,10 @@
 #include "AlbumoraTreeView.h"
 
+#include "Ids.h"
 #include "OutlineCommands.h"
 #include "OutlineEdits.h"
 #include "PictureFileCommands.h"
+#include "ResourceStrings.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
@@ -73,15 +76,17 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
 
     // Connected before the view's own handlers, so that the view's moves of the current index
     // while rows go away are known not to be the user's.
-    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this] { ++changing_; });
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        ++changing_;
+        flagsBeforeInsert_ = tree_.GetExpandedFlagCount();
+    });
     connect(model_.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing_; });
     connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++changing_; });
 
     setModel(model_.get());
 
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parentIndex) {
+            [this](const QModelIndex& parentIndex, int first, int last) {
                 --changing_;
                 // A branch the tree holds open shows open once it has something to show.
                 const HTREEITEM parentItem = ItemOf(parentIndex);
@@ -91,6 +96,10 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
                     expand(parentIndex);
                     applyingExpansion_ = false;
                 }
+                // A branch put back as it was (Undo) brings its open branches with it.
+                if (tree_.GetExpandedFlagCount() > flagsBeforeInsert_)
+                    for (int row = first; row <= last; ++row)
+                        FollowBranchFlags(tree_.GetChildAt(parentItem, row));
                 FollowTreeSelection();
             });
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -171,7 +180,28 @@ void CAlbumoraTreeView::SetPictureFileEdits(LocationEdits* edits) {
     pictureFiles_ = edits ? std::make_unique<CPictureFileCommands>(*this, *edits) : nullptr;
 }
 
+QLineEdit* CAlbumoraTreeView::LabelEditor() const {
+    if (state() != EditingState)
+        return nullptr;
+    return qobject_cast<QLineEdit*>(indexWidget(currentIndex()));
+}
+
 bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
+    // While a label is being typed, Undo and Redo are the typing's own.
+    if (id == ids::ID_EDIT_UNDO || id == ids::ID_EDIT_REDO) {
+        if (QLineEdit* editor = LabelEditor()) {
+            const bool undo = id == ids::ID_EDIT_UNDO;
+            if (ui) {
+                ui->Enable(undo ? editor->isUndoAvailable() : editor->isRedoAvailable());
+                ui->SetText(LoadResString(undo ? ids::IDS_UNDO_MENU : ids::IDS_REDO_MENU));
+            } else if (undo) {
+                editor->undo();
+            } else {
+                editor->redo();
+            }
+            return true;
+        }
+    }
     if (HandleOwn(id, ui))
         return true;
     if (commands_ && commands_->OnCmdMsg(id, ui))
@@ -417,11 +447,12 @@ void CAlbumoraTreeView::dataChanged(const QModelIndex& topLeft, const QModelInde
 }
 
 void CAlbumoraTreeView::commitData(QWidget* editor) {
-    // Only a label that really changed makes the album modified.
+    // Only a label that really changed makes the album modified; with the document's edits
+    // the rename marks it itself.
     const HTREEITEM item = ItemOf(currentIndex());
     const std::string before = tree_.GetItemText(item);
     QTreeView::commitData(editor);
-    if (modified_ && tree_.GetItemText(item) != before)
+    if (modified_ && !commands_ && tree_.GetItemText(item) != before)
         modified_();
 }
 
@@ -478,6 +509,20 @@ void CAlbumoraTreeView::FollowTreeSelection() {
     applyingSelection_ = false;
     if (index.isValid())
         scrollTo(index);
+}
+
+void CAlbumoraTreeView::FollowBranchFlags(HTREEITEM top) {
+    if (!tree_.IsValid(top))
+        return;
+    // With a layout pending, each expand only records the branch; the view lays out once.
+    scheduleDelayedItemsLayout();
+    applyingExpansion_ = true;
+    ForEachInBranch(
+        tree_, top, LevelOf(tree_, top, kMaxOpenLevel), [this](HTREEITEM item, int level) {
+            if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
+                expand(IndexOf(item));
+        });
+    applyingExpansion_ = false;
 }
 
 void CAlbumoraTreeView::FollowTreeExpandedFlags() {

@@ -18,6 +18,7 @@ class COutlineCommands;
 class OutlineEdits;
 class CPictureFileCommands;
 class LocationEdits;
+class QLineEdit;
 class QMenu;
 
 class CAlbumoraTreeView : public QTreeView, public CommandTarget {
@@ -114,6 +115,10 @@ private:
     // After a structure change the tree is the authority on selection and expanded flags.
     void FollowTreeSelection();
     void FollowTreeExpandedFlags();
+    // The open branches of an inserted branch, which the tree may hold open (a branch put back).
+    void FollowBranchFlags(HTREEITEM top);
+    // The in-place label editor while one is open.
+    QLineEdit* LabelEditor() const;
     bool Openable(HTREEITEM item) const; // its children may show: above the deepest level
     // The item itself when it shows, else its closed ancestor that shows in its place.
     HTREEITEM ShownItem(HTREEITEM item) const;
@@ -131,6 +136,7 @@ private:
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
     bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
+    std::size_t flagsBeforeInsert_ = 0;          // the tree's expanded flags before rows came in
     std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
     std::unique_ptr<CPictureFileCommands> pictureFiles_;
 };

@@ -48,6 +48,7 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
 constexpr int ID_WINDOW_SPLIT = 57653;         // Move Split
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
@@ -163,6 +164,20 @@ constexpr int IDS_RECOVERY_KEEP_NOTE = 1104;
 constexpr int IDS_RECOVERY_OPEN_CHANGES = 1105;
 constexpr int IDS_RECOVERY_PUT_BACK_FAILED = 1106;
 constexpr int IDS_RECOVERY_KEEP_FAILED = 1107;
+// Undo and Redo.
+constexpr int IDS_UNDO_MENU = 1200; // "&Undo\tCtrl+Z": nothing named
+constexpr int IDS_REDO_MENU = 1201;
+constexpr int IDS_UNDO_MENU_NAMED = 1202; // "&Undo %1\tCtrl+Z"
+constexpr int IDS_REDO_MENU_NAMED = 1203;
+constexpr int IDS_UNDO_PROMPT_NAMED = 1204; // status text and tooltip naming the step
+constexpr int IDS_REDO_PROMPT_NAMED = 1205;
+constexpr int IDS_UNDO_RENAME_FAILED = 1206;
+constexpr int IDS_UNDO_TRASH_FAILED = 1207;
+constexpr int IDS_REDO_RENAME_FAILED = 1208;
+constexpr int IDS_REDO_TRASH_FAILED = 1209;
+constexpr int IDS_UNDO_FILE_GONE = 1210;
+constexpr int IDS_UNDO_FILE_NOT_IN_TRASH = 1211;
+constexpr int IDS_UNDO_FILE_NAME_TAKEN = 1212;
 
 // Framework strings.
 constexpr int IDS_APP_TITLE = 57344;

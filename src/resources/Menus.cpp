@@ -68,6 +68,9 @@ constexpr MenuEntry kMainMenu[] = {
     End(),
 
     Popup("&Edit"),
+    Item(ID_EDIT_UNDO, "&Undo\tCtrl+Z"),
+    Item(ID_EDIT_REDO, "&Redo\tCtrl+Y"),
+    Separator(),
     Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"),
     Item(ID_EDIT_COPY, "&Copy\tCtrl+C"),
     Item(ID_EDIT_PASTE, "&Paste\tCtrl+V"),
@@ -139,6 +142,9 @@ constexpr Accelerator kMainAccelerators[] = {
     {Qt::Key_Right, kAlt, ID_OUTLINE_INDENT},
     {Qt::Key_X, kCtrl, ID_EDIT_CUT},
     {Qt::Key_Z, kCtrl, ID_EDIT_UNDO},
+    // Added after the table's own entries, so no earlier key changes its command.
+    {Qt::Key_Y, kCtrl, ID_EDIT_REDO},
+    {Qt::Key_Z, kCtrl | kShift, ID_EDIT_REDO},
 };
 
 // Buttons of 16 by 15 pixels; 0 is a separator.

@@ -110,6 +110,25 @@ constexpr StringEntry kStrings[] = {
     {1106, "Cannot put the old album back in %1."},
     {1107, "Cannot keep the recovery copy aside in %1."},
 
+    // Undo and Redo: this program's wording.
+    {1200, "&Undo\tCtrl+Z"},
+    {1201, "&Redo\tCtrl+Y"},
+    {1202, "&Undo %1\tCtrl+Z"},
+    {1203, "&Redo %1\tCtrl+Y"},
+    {1204, "Undo the last action: %1\nUndo %1"},
+    {1205, "Redo the previously undone action: %1\nRedo %1"},
+    {1206, "Cannot rename picture file \"%1\" back to \"%2\": %3\r\n\r\nOnly the outline item's "
+           "picture location was put back."},
+    {1207, "Cannot put picture file \"%1\" back from the trash: %2\r\n\r\nOnly the outline item's "
+           "picture location was put back."},
+    {1208, "Cannot rename picture file \"%1\" to \"%2\" again: %3\r\n\r\nOnly the outline item's "
+           "picture location was changed."},
+    {1209, "Cannot move picture file \"%1\" to the trash again: %2\r\n\r\nOnly the outline item's "
+           "picture location was changed."},
+    {1210, "the file is no longer there."},
+    {1211, "the file is no longer in the trash."},
+    {1212, "a file of that name is there now."},
+
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},
     {32772, "Add new outline item below selected item\nAdd below selected outline item"},
@@ -147,7 +166,7 @@ constexpr StringEntry kStrings[] = {
     {57345, "Ready"},
 
     // Framework command prompts. Standard wording: 57600-57604, 57616-57631, 57634-57637,
-    // 57643, 57664-57671, 57680, 57681.
+    // 57643, 57644, 57664-57671, 57680, 57681.
     {57600, "Create a new document\nNew"},
     {57601, "Open an existing document\nOpen"},
     {57602, "Close the active document\nClose"},
@@ -174,6 +193,7 @@ constexpr StringEntry kStrings[] = {
     {57635, "Cut the selection and put it on the Clipboard\nCut"},
     {57637, "Insert Clipboard contents\nPaste"},
     {57643, "Undo the last action\nUndo"},
+    {57644, "Redo the previously undone action\nRedo"},
     {57653, "Move the divider between the outline and picture windows"},
     {57664, "Display program information, version number and copyright\nAbout"},
     {57665, "Quit the application; prompts to save documents\nExit"},

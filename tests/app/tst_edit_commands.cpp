@@ -214,9 +214,17 @@ private slots:
         ModalDriver::Answer([](QWidget* m) { PressDialogButton(m, ids::IDCANCEL); });
         QVERIFY(frame()->RunCommand(ids::ID_OUTLINE_ADDBELOW));
         QVERIFY(!app->Document()->IsModified());
+        // OK with nothing changed changes nothing: the album is not marked.
         ModalDriver::Answer([](QWidget* m) { PressDialogButton(m, ids::IDOK); });
         QVERIFY(frame()->RunCommand(ids::ID_OUTLINE_EDIT));
-        QVERIFY(app->Document()->IsModified()); // OK without changes too
+        QVERIFY(!app->Document()->IsModified());
+        QVERIFY(!frame()->IsCommandEnabled(ids::ID_EDIT_UNDO));
+        ModalDriver::Answer([](QWidget* m) {
+            SetControlText(m, ids::IDC_ITEM_CAPTION, QStringLiteral("A caption"));
+            PressDialogButton(m, ids::IDOK);
+        });
+        QVERIFY(frame()->RunCommand(ids::ID_OUTLINE_EDIT));
+        QVERIFY(app->Document()->IsModified());
         app->Document()->SetModifiedFlag(false);
         QVERIFY(frame()->RunCommand(ids::ID_OUTLINE_EXPANDALL));
         QVERIFY(frame()->RunCommand(ids::ID_EDIT_COPY));

@@ -89,8 +89,8 @@ private slots:
         QAction* undoless = FindCommandAction(frame()->menuBar(), ids::ID_FILE_MRU_FIRST);
         QVERIFY(undoless);
         QVERIFY(!undoless->isEnabled());
-        // A disabled command's accelerator does nothing: Ctrl+Z reaches no handler and no
-        // dialog or change follows.
+        // A disabled command's accelerator does nothing: with nothing to undo, Ctrl+Z shows
+        // no dialog and changes nothing.
         FocusOutline();
         QTest::keyClick(outline(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(ModalDriver::Log().isEmpty());

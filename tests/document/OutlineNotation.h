@@ -3,6 +3,7 @@
 // (with B1) and A3, then C. "+" before a name opens the item, "*" selects it. Every item built
 // this way gets the record ("c:" + name, "l:" + name), so a test sees where records went.
 
+#include "KeptBranch.h"
 #include "OutlineTree.h"
 
 #include <QString>
@@ -89,6 +90,40 @@ inline HTREEITEM Find(const OutlineTree& tree, const std::string& label) {
             found = item;
     });
     return found;
+}
+
+// Kept branches in the same notation; "+" on items whose expanded flag is kept when flags is set.
+inline QString DescribeKept(const KeptBranches& kept, bool flags = false) {
+    QString out;
+    int previous = -1;
+    for (const KeptItem& k : kept.Items()) {
+        const int level = int(k.level);
+        if (level > previous) {
+            if (previous >= 0)
+                out += QLatin1Char('[');
+        } else {
+            out += QString(previous - level, QLatin1Char(']'));
+            out += QLatin1Char(' ');
+        }
+        if (flags && k.expanded)
+            out += QLatin1Char('+');
+        out += QString::fromStdString(k.label);
+        previous = level;
+    }
+    if (previous > 0)
+        out += QString(previous, QLatin1Char(']'));
+    return out;
+}
+
+// Names of the kept items whose record is not the one Build gave their name.
+inline QStringList StrayKeptRecords(const KeptBranches& kept) {
+    QStringList stray;
+    for (const KeptItem& k : kept.Items()) {
+        const std::string label = k.label;
+        if (!k.hasRecord || k.caption != "c:" + label || k.location != "l:" + label)
+            stray << QString::fromStdString(label);
+    }
+    return stray;
 }
 
 // Names of the items whose record is not the one Build gave their name.

@@ -256,7 +256,8 @@ private slots:
         QCOMPARE(Describe(f.tree), expected);
         QCOMPARE(f.modified, 1);
         QVERIFY(edit.removed);
-        QCOMPARE(DescribeClip(*edit.removed), removed);
+        QCOMPARE(DescribeKept(*edit.removed), removed);
+        QVERIFY(StrayKeptRecords(*edit.removed).isEmpty()); // the records went with the branch
         QCOMPARE(
             edit.branchItems,
             std::size_t(removed.split(QRegularExpression("[\\[\\] ]"), Qt::SkipEmptyParts).size()));
@@ -383,7 +384,7 @@ private slots:
         const OutlineEdit cut = f.edits.Cut(f["B"], clipboard);
         QVERIFY(cut.changed);
         QCOMPARE(cut.kind, OutlineEditKind::Cut);
-        QCOMPARE(DescribeClip(*cut.removed), QStringLiteral("B[B1[B11]]"));
+        QCOMPARE(DescribeKept(*cut.removed, true), QStringLiteral("+B[+B1[B11]]"));
         QCOMPARE(Describe(f.tree), QStringLiteral("A *C"));
         QCOMPARE(results.Items(), ItemList{f["C"]});
         QCOMPARE(f.modified, 1);
@@ -446,16 +447,18 @@ private slots:
         QCOMPARE(f.tree.GetItemText(edit.item), std::string("Alpha"));
         QCOMPARE(f.tree.GetItemData(edit.item)->caption, std::string("new caption"));
 
-        // Unchanged texts still count as an edit.
+        // Texts equal byte for byte to the item's are no change: nothing is told or marked.
         CItemData same("new caption", "C:\\a.jpg");
         same.title = "Alpha";
-        f.edits.Edit(f["Alpha"], std::move(same));
-        QCOMPARE(f.modified, 2);
+        QVERIFY(!f.edits.Edit(f["Alpha"], std::move(same)).changed);
+        QCOMPARE(f.modified, 1);
+        QVERIFY(!f.edits.Rename(f["B"], "B").changed);
+        QCOMPARE(f.modified, 1);
 
         edit = f.edits.Rename(f["B"], "");
         QCOMPARE(edit.oldTexts.title, std::string("B"));
         QCOMPARE(f.tree.GetItemText(edit.item), std::string());
-        QCOMPARE(f.modified, 3);
+        QCOMPARE(f.modified, 2);
 
         CItemClipboard clipboard;
         f.edits.Cut(f["Alpha"], clipboard);
@@ -465,8 +468,8 @@ private slots:
         f.edits.Delete(f.tree.GetSelectedItem());
         f.edits.Indent(f.tree.GetRootItem()); // nothing to indent onto: not told
         QCOMPARE(told, (std::vector<OutlineEditKind>{
-                           OutlineEditKind::Edit, OutlineEditKind::Edit, OutlineEditKind::Rename,
-                           OutlineEditKind::Cut, OutlineEditKind::Paste, OutlineEditKind::Indent,
+                           OutlineEditKind::Edit, OutlineEditKind::Rename, OutlineEditKind::Cut,
+                           OutlineEditKind::Paste, OutlineEditKind::Indent,
                            OutlineEditKind::Unindent, OutlineEditKind::Delete}));
         QCOMPARE(QString::fromLatin1(EditName(OutlineEditKind::Unindent)),
                  QStringLiteral("Un-indent"));

@@ -56,7 +56,7 @@ void TestResources::menuCommandsHavePrompts() {
         // The status-bar part comes first and is never empty.
         QVERIFY2(!prompt.startsWith('\n'), qPrintable(QString::number(e.id)));
     }
-    QCOMPARE(items, 41);
+    QCOMPARE(items, 43);
     // Every entry of the recent-file list has its prompt too.
     for (int id = ids::ID_FILE_MRU_FIRST; id <= ids::ID_FILE_MRU_LAST; ++id)
         QCOMPARE(Prompt(id), QByteArray("Open this document"));
@@ -119,6 +119,12 @@ void TestResources::acceleratorsKeepTableOrder_data() {
     QTest::newRow("Alt+Right") << int(Qt::Key_Right) << unsigned(res::kAlt)
                                << ids::ID_OUTLINE_INDENT;
     QTest::newRow("F5") << int(Qt::Key_F5) << 0u << ids::ID_WINDOW_SPLIT;
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl) << ids::ID_EDIT_UNDO;
+    QTest::newRow("Alt+Backspace")
+        << int(Qt::Key_Backspace) << unsigned(res::kAlt) << ids::ID_EDIT_UNDO;
+    QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << unsigned(res::kCtrl) << ids::ID_EDIT_REDO;
+    QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl | res::kShift)
+                                  << ids::ID_EDIT_REDO;
 }
 
 void TestResources::acceleratorsKeepTableOrder() {
@@ -126,7 +132,7 @@ void TestResources::acceleratorsKeepTableOrder() {
     QFETCH(unsigned, modifiers);
     QFETCH(int, command);
     auto table = res::Accelerators(ids::IDR_MAINFRAME);
-    QCOMPARE(int(table.size()), 29);
+    QCOMPARE(int(table.size()), 31);
     int first = -1;
     for (const res::Accelerator& a : table)
         if (a.qtKey == key && a.modifiers == modifiers) {
@@ -147,6 +153,11 @@ void TestResources::acceleratorsKeepTableOrder() {
     }
     QVERIFY(nextPane >= 0);
     QVERIFY(switchPanes > nextPane);
+
+    // Redo's keys close the table, after every entry it had before.
+    QCOMPARE(table[table.size() - 2].command, ids::ID_EDIT_REDO);
+    QCOMPARE(table[table.size() - 1].command, ids::ID_EDIT_REDO);
+    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_UNDO);
 }
 
 void TestResources::stringsStandExactly_data() {

@@ -240,7 +240,7 @@ void TestOutlineCommands::editKeepsWhatWasNotChanged() {
     QCOMPARE(caption, QStringLiteral("Line one\nLine two\nthree"));
     QCOMPARE(Tree().GetItemText(item), std::string("Caf\xE9 du Port"));
     QCOMPARE(Tree().GetItemData(item)->caption, std::string("Line one\r\nLine two\rthree"));
-    QCOMPARE(modified, 1); // OK marks the album modified, changed or not
+    QCOMPARE(modified, 0); // OK with nothing changed changes nothing: the album is not marked
     QCOMPARE(pages.size(), std::size_t(1));
 
     // A changed title is written as UTF-8; the caption left alone keeps its bytes.
@@ -250,7 +250,7 @@ void TestOutlineCommands::editKeepsWhatWasNotChanged() {
     QCOMPARE(Tree().GetItemText(item), std::string("Caf\xC3\xA9 du Port!"));
     QCOMPARE(Tree().GetItemData(item)->caption, std::string("Line one\r\nLine two\rthree"));
     QCOMPARE(Tree().GetItemData(item)->location, std::string("pic.jpg"));
-    QCOMPARE(modified, 2);
+    QCOMPARE(modified, 1);
 }
 
 void TestOutlineCommands::pictureField_data() {

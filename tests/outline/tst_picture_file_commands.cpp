@@ -74,6 +74,7 @@ class TestPictureFileCommands : public QObject {
     std::unique_ptr<ProfileStore> store_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<OutlineTree> tree_;
+    std::unique_ptr<OutlineEdits> outlineEdits_;
     std::unique_ptr<LocationEdits> edits_;
     std::unique_ptr<CAlbumoraTreeView> pane_;
     int modified_ = 0;
@@ -128,7 +129,8 @@ void TestPictureFileCommands::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     tree_ = std::make_unique<OutlineTree>();
     modified_ = 0;
-    edits_ = std::make_unique<LocationEdits>(*tree_, [this] { ++modified_; });
+    outlineEdits_ = std::make_unique<OutlineEdits>(*tree_, [this] { ++modified_; });
+    edits_ = std::make_unique<LocationEdits>(*outlineEdits_);
     pane_ = std::make_unique<CAlbumoraTreeView>(*tree_);
     pane_->SetPictureFileEdits(edits_.get());
     pane_->SetPageShower([this](const std::string& t, const std::string& c, const std::string& l) {
@@ -146,6 +148,7 @@ void TestPictureFileCommands::cleanup() {
     QCOMPARE(ModalDriver::PendingAnswers(), 0);
     pane_.reset();
     edits_.reset();
+    outlineEdits_.reset();
     tree_.reset();
     dir_.reset();
     QDir(kTrash).removeRecursively();

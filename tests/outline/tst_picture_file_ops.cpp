@@ -507,7 +507,8 @@ void TestPictureFileOps::locationEditsRecordTheChange() {
     const HTREEITEM bare = tree.InsertItem("no record");
     int modified = 0;
     QList<LocationEditKind> told;
-    LocationEdits edits(tree, [&] { ++modified; });
+    OutlineEdits outlineEdits(tree, [&] { ++modified; });
+    LocationEdits edits(outlineEdits);
     edits.applied = [&](const LocationEdit& e) { told << e.kind; };
 
     const LocationEdit renamed =

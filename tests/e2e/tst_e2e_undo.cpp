@@ -1,0 +1,165 @@
+// The real program under a real X server, driven from outside with xdotool as a user would: in a
+// copy of the sample album the user deletes the first top-level branch (answering its
+// question), takes it back with Ctrl+Z and saves with Ctrl+S: the file is the sample byte for
+// byte. Ctrl+Y deletes the branch again, and the next save holds the album without it.
+
+#include "Archive.h"
+#include "OutlineFile.h"
+#include "OutlineTree.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void Keys(const QString& keys) {
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    QThread::msleep(200);
+}
+
+QString FindWindow(const QString& namePattern) {
+    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), namePattern});
+    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
+}
+
+QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString id = FindWindow(namePattern);
+        if (!id.isEmpty())
+            return id;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+bool WaitForWindowGone(const QString& namePattern, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (FindWindow(namePattern).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file is written anew (its time moves past since) with exactly these bytes.
+bool WaitForSave(const QString& path, const QDateTime& since, const QByteArray& bytes,
+                 int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (QFileInfo(path).lastModified() > since && ReadFile(path) == bytes)
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+// Sets the file's time well into the past, so that a save shows.
+QDateTime Age(const QString& path) {
+    const QDateTime old(QDate(2001, 1, 1), QTime(12, 0));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(old, QFileDevice::FileModificationTime))
+        return {};
+    return old;
+}
+
+// The album with its first top-level branch deleted, as the program would save it.
+QByteArray WithoutFirstBranch(const QByteArray& album) {
+    OutlineTree tree;
+    ArchiveReader reader(std::string_view(album.constData(), std::size_t(album.size())));
+    if (ReadOutline(tree, reader) != OutlineReadResult::Ok)
+        return {};
+    tree.DeleteItem(tree.GetRootItem());
+    std::string bytes;
+    ArchiveWriter writer(bytes);
+    WriteOutline(tree, writer);
+    writer.Flush();
+    return QByteArray::fromStdString(bytes);
+}
+
+} // namespace
+
+class TestE2eUndo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QFAIL("xdotool is needed to drive the program");
+        QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs an X server");
+    }
+
+    void deleteUndoSaveRedo() {
+        const QString sample = QStringLiteral(ALBUMORA_SAMPLE);
+        QVERIFY2(QFileInfo::exists(sample), qPrintable(sample));
+        const QByteArray original = ReadFile(sample);
+        const QByteArray deleted = WithoutFirstBranch(original);
+        QVERIFY(!deleted.isEmpty());
+        QVERIFY(deleted != original);
+
+        // A copy, so that the sample itself is never written.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString album = dir.filePath(QStringLiteral("Trip.abm"));
+        QVERIFY(QFile::copy(sample, album));
+        QVERIFY(QFile::setPermissions(album, QFile::ReadOwner | QFile::WriteOwner));
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(ALBUMORA_EXE), {album});
+        QVERIFY(program.waitForStarted());
+        const QString window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
+        QVERIFY2(!window.isEmpty(), "the main window with the album did not appear");
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QThread::msleep(1000);
+
+        // The first item is selected after opening; Alt+Delete asks, Enter answers Yes.
+        Keys(QStringLiteral("alt+Delete"));
+        QVERIFY2(!WaitForWindow(QStringLiteral("^Albumora$")).isEmpty(), "no Delete question");
+        QThread::msleep(300);
+        Keys(QStringLiteral("Return"));
+        QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
+
+        QDateTime before = Age(album);
+        QVERIFY(before.isValid());
+        Keys(QStringLiteral("ctrl+z"));
+        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY2(WaitForSave(album, before, original), "the saved album is not the sample");
+
+        // Redo deletes the branch again; saved, the file holds the album without it.
+        before = Age(album);
+        Keys(QStringLiteral("ctrl+y"));
+        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY2(WaitForSave(album, before, deleted), "Ctrl+Y did not delete the branch again");
+
+        program.terminate();
+        if (!program.waitForFinished(10000))
+            program.kill();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eUndo)
+#include "tst_e2e_undo.moc"
