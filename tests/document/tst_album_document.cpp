@@ -82,6 +82,38 @@ private slots:
         QVERIFY(!doc.IsModified());
     }
 
+    // Rename Picture File is one step of the history: Undo gives the item its old location back
+    // and the file its old name; Redo does both again.
+    void undoOfAPictureFileRenameMovesTheFileBack() {
+        QTemporaryDir dir;
+        const std::string oldPath = dir.filePath("beach.jpg").toStdString();
+        const std::string newPath = dir.filePath("Sunset.jpg").toStdString();
+        WriteFile(QString::fromStdString(oldPath), "picture");
+        CAlbumoraDoc doc;
+        const HTREEITEM item = doc.Tree().InsertItem("Beach");
+        doc.Tree().SetItemData(item, std::make_unique<CItemData>("", "C:\\beach.jpg"));
+        doc.Tree().SelectItem(item);
+        // What the command does to the file, then to the item.
+        QVERIFY(QFile::rename(QString::fromStdString(oldPath), QString::fromStdString(newPath)));
+        QVERIFY(doc.PictureFileEdits()
+                    .PictureFileRenamed(item, "C:\\Sunset.jpg", {oldPath, newPath, {}})
+                    .changed);
+        QVERIFY(doc.IsModified());
+
+        doc.OnEditUndo();
+        const HTREEITEM back = doc.Tree().GetRootItem();
+        QCOMPARE(std::string(doc.Tree().GetItemData(back)->location), std::string("C:\\beach.jpg"));
+        QVERIFY(QFile::exists(QString::fromStdString(oldPath)));
+        QVERIFY(!QFile::exists(QString::fromStdString(newPath)));
+        QVERIFY(!doc.IsModified());
+
+        doc.OnEditRedo();
+        QCOMPARE(std::string(doc.Tree().GetItemData(doc.Tree().GetRootItem())->location),
+                 std::string("C:\\Sunset.jpg"));
+        QVERIFY(QFile::exists(QString::fromStdString(newPath)));
+        QVERIFY(!QFile::exists(QString::fromStdString(oldPath)));
+    }
+
     void openingAnotherAlbumDropsTheOldItemsFromTheLists() {
         QTemporaryDir dir;
         const QString one = dir.filePath("One.abm");
