@@ -5,12 +5,14 @@
 #include "AlbumoraTreeView.h"
 #include "CommandBars.h"
 #include "Dialog.h"
+#include "EmailCommands.h"
 #include "Ids.h"
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
 #include "ResourceStrings.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "SlideShowCommands.h"
 #include "StatusBar.h"
 
 #include <QApplication>
@@ -116,6 +118,8 @@ void CMainFrame::OnCreateClient() {
     outline_->SetDocument(doc_);
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
+    slideShow_ = std::make_unique<CSlideShowCommands>(doc_->Tree());
+    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail());
     splitter_->AddPane(outline_, outline_);
     splitter_->AddPane(picture_, picture_);
     splitter_->setStretchFactor(0, 1);
@@ -146,6 +150,8 @@ void CMainFrame::UpdateTitle() {
 
 bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {
     if (splitter_ && splitter_->OnCmdMsg(id, ui))
+        return true;
+    if ((slideShow_ && slideShow_->OnCmdMsg(id, ui)) || (email_ && email_->OnCmdMsg(id, ui)))
         return true;
     if (HandleOwn(id, ui))
         return true;

@@ -7,10 +7,13 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 class CAlbumoraDoc;
 class CAlbumoraHtmlView;
 class CAlbumoraTreeView;
+class CEmailCommands;
+class CSlideShowCommands;
 class CPaneSplitter;
 class CommandRouter;
 class QToolBar;
@@ -80,6 +83,9 @@ private:
     CPaneSplitter* splitter_ = nullptr;
     CAlbumoraTreeView* outline_ = nullptr;
     CAlbumoraHtmlView* picture_ = nullptr;
+    // The outline's feature commands, on the route right after the panes.
+    std::unique_ptr<CSlideShowCommands> slideShow_;
+    std::unique_ptr<CEmailCommands> email_;
     QTimer timer_;
     bool laidOut_ = false;
 };

@@ -146,6 +146,10 @@ constexpr int IDS_SPECIFY_EDITING_PROGRAM = 1040;
 constexpr int IDS_BODY_WITH_PICTURE = 1042;
 constexpr int IDS_BODY_PLAIN = 1043;
 constexpr int IDS_IMG_ONLOAD = 1045;
+constexpr int IDS_MAIL_FAILED = 1046;          // "%s": one of the three reasons below
+constexpr int IDS_MAIL_NOT_FOUND = 1047;       // "%s": the mail command
+constexpr int IDS_MAIL_EXIT_CODE = 1048;       // "%s", "%d": the mail command, its exit code
+constexpr int IDS_MAIL_STOPPED = 1049;         // "%s": the mail command
 
 // Framework strings.
 constexpr int IDS_APP_TITLE = 57344;
