@@ -93,6 +93,10 @@ CSlideShowDialog::~CSlideShowDialog() {
     keys_.reset();
     StopTimer();
     state_.SetHost(nullptr);
+    // The picture goes while the dialog is whole: a pane closed before the browser engine
+    // has set it up finishes setting up as it goes, and needs its window intact for that.
+    delete area_;
+    area_ = nullptr;
 }
 
 bool CSlideShowDialog::OnInitDialog() {
