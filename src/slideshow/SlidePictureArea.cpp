@@ -27,6 +27,11 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
                 [this, i](bool ok) { Loaded(i, ok); });
     }
     stack_->setCurrentWidget(views_[front_]);
+    // Each pane starts its browser engine at once, so the engine puts its own widgets in
+    // before the window first shows: added to a window on screen, they make the window
+    // system build the window anew, and a modal dialog loses its hold over the others.
+    for (CAlbumoraHtmlView* view : views_)
+        view->page()->runJavaScript(QStringLiteral("0"));
 
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);

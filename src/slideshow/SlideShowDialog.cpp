@@ -84,6 +84,9 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
     OnCommand(ids::IDC_SHOW_NEXT, [this] { state_.Next(); });
     OnCommand(ids::IDC_SHOW_LAST, [this] { state_.Last(); });
 
+    area_ = new CSlidePictureArea(this);
+    area_->setObjectName(QStringLiteral("ctl0"));
+
     timer_.setObjectName(QStringLiteral("slideShowTimer"));
     connect(&timer_, &QTimer::timeout, this, &CSlideShowDialog::OnTimer);
     keys_ = std::make_unique<KeyWatcher>(this);
@@ -102,8 +105,6 @@ CSlideShowDialog::~CSlideShowDialog() {
 bool CSlideShowDialog::OnInitDialog() {
     Dialog::OnInitDialog();
 
-    area_ = new CSlidePictureArea(this);
-    area_->setObjectName(QStringLiteral("ctl0"));
     area_->show();
     // The buttons stay above the picture; the hidden button stays behind it.
     if (QWidget* sink = Control(ids::IDC_FOCUS_SINK))
