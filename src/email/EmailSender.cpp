@@ -11,6 +11,7 @@
 #include "WaitCursor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -74,7 +75,14 @@ bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending) {
     std::optional<WaitCursor> wait(std::in_place);
     const MailMessage message = BuildPictureMessage(tree, pending);
     const std::vector<std::string> args = MailCommandArguments(message);
+    const std::string missing = FirstMissingAttachment(message);
     wait.reset();
+    if (!missing.empty()) {
+        // The mail command would refuse the whole message; the user is told which file.
+        SayFailure(PrintfResString(ids::IDS_MAIL_FILE_MISSING,
+                                   {QFile::decodeName(QByteArray::fromStdString(missing))}));
+        return false;
+    }
 
     HandOverResult result;
     {

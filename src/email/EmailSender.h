@@ -8,9 +8,9 @@
 // Builds the message of the pending pictures and hands it to the mail command, with the
 // program's windows disabled while it runs (they still repaint). The command's own window
 // may stay open until the user is done with it: after a few seconds a command still running
-// counts as handed over. A command that is missing, fails or is stopped gets a message
-// saying so. The list itself is left as it is. True when the message was handed over;
-// nothing happens for an empty list.
+// counts as handed over. A command that is missing, fails or is stopped, or a picture file
+// that is not there, gets a message saying so. The list itself is left as it is. True when the
+// message was handed over; nothing happens for an empty list.
 bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending);
 
 // The E-Mail Picture(s) dialog over the pending list and the new items; OK and Send E-Mail

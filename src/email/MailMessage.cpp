@@ -6,6 +6,9 @@
 #include "ResourceStrings.h"
 #include "Text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::string LocationFileName(std::string_view location) {
     const std::size_t slash = location.rfind('\\');
     if (slash == std::string_view::npos)
@@ -52,6 +55,16 @@ MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending
     }
     note += LoadResString(ids::IDS_MAIL_CLOSING);
     return message;
+}
+
+std::string FirstMissingAttachment(const MailMessage& message) {
+    for (const MailAttachment& file : message.attachments) {
+        struct stat info;
+        if (::stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            ::access(file.path.c_str(), R_OK) != 0)
+            return file.path;
+    }
+    return {};
 }
 
 std::vector<std::string> MailCommandArguments(const MailMessage& message) {

@@ -35,6 +35,10 @@ QString EmailRowText(const OutlineTree& tree, HTREEITEM item);
 // named in the text and not attached.
 MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending);
 
+// The first attachment whose file is not there (not a file, or not readable); empty when all
+// are. The mail command would refuse the whole message for it.
+std::string FirstMissingAttachment(const MailMessage& message);
+
 // What the mail command (xdg-email's options) is given: "--utf8", "--subject" and the
 // subject, "--body" and the note text, then "--attach" and the path for each attachment.
 std::vector<std::string> MailCommandArguments(const MailMessage& message);

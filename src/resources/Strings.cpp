@@ -99,6 +99,7 @@ constexpr StringEntry kStrings[] = {
     {1047, "%s was not found"},
     {1048, "%s ended with error %d"},
     {1049, "%s was stopped before it finished"},
+    {1050, "the picture file %s is not there"},
 
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},

@@ -173,6 +173,13 @@ private slots:
             show->OnTimer();
             if (show->State().IsPlaying() || show->IsTimerRunning())
                 faults << "the show went on past the last picture";
+            // The main window's keys (F4 Slide Show, F7 Search) are the show's here.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            titles << show->windowTitle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+            titles << show->windowTitle();
+            if (!WaitForSlide(area, "Blue Sea", Qt::blue))
+                faults << "F4 and F7 did not end on the blue sea";
             pages[0] = area->Front()->PagePath();
             pages[1] = area->Back()->PagePath();
             Js(area->Back(), "1");
@@ -184,6 +191,7 @@ private slots:
         QCOMPARE(titles,
                  (QStringList{"Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
                               "Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
+                              "Slide Show [Blue Sea (3 of 3)]", "Slide Show [Red Barn (1 of 3)]",
                               "Slide Show [Blue Sea (3 of 3)]"}));
         QCOMPARE(ModalDriver::UnexpectedCount(), 0);
         // Closed: its page files are gone, the main window is back, the album unchanged.

@@ -89,6 +89,25 @@ private slots:
         QCOMPARE(MailCommandArguments(m), expected);
     }
 
+    void missingAttachments() {
+        QDir().mkpath(Home() + "/Photos");
+        QFile there(Home() + "/Photos/there.jpg");
+        QVERIFY(there.open(QIODevice::WriteOnly));
+        there.close();
+        Album album;
+        const HTREEITEM a = album.Add("There", "C:\\Photos\\there.jpg");
+        const HTREEITEM b = album.Add("Folder", "C:\\Photos");
+        const HTREEITEM c = album.Add("Gone", "C:\\Photos\\gone.jpg");
+        const HTREEITEM web = album.Add("Web", "www.example.org/a.jpg");
+        QCOMPARE(FirstMissingAttachment(BuildPictureMessage(album.tree, {a, web})), std::string());
+        QCOMPARE(QString::fromStdString(
+                     FirstMissingAttachment(BuildPictureMessage(album.tree, {a, b, c}))),
+                 Home() + "/Photos");
+        QCOMPARE(
+            QString::fromStdString(FirstMissingAttachment(BuildPictureMessage(album.tree, {c, a}))),
+            Home() + "/Photos/gone.jpg");
+    }
+
     void theDriveLetterChangesThePathNotTheName() {
         QTemporaryDir otherDrive;
         QVERIFY(WriteProfileString("Drives", "E", otherDrive.path().toUtf8().constData()));

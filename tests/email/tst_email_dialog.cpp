@@ -109,6 +109,11 @@ private slots:
         bin_ = std::make_unique<QTemporaryDir>();
         path_ = qgetenv("PATH");
         pending_ = std::make_unique<TrackedItemList>(tree_);
+        QDir().mkpath(Home() + "/Photos");
+        for (const char* name : {"beach.jpg", "hills.jpg", "solo.jpg"}) {
+            QFile picture(Home() + "/Photos/" + name);
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+        }
         const HTREEITEM trip = Add("Trip", "");
         Add("Beach", "C:\\Photos\\beach.jpg", "Sunset", trip);
         Add("Logo", "www.korvanel.example/Pictures/Logo.gif", "", trip);
@@ -320,6 +325,24 @@ private slots:
                                                "send them again."));
         // Nothing has to be chosen again.
         QCOMPARE(PendingTitles(), QStringList{"Hills"});
+    }
+
+    void aMissingPictureFileIsNamed() {
+        const QString command = UseMailCommand("exit 0");
+        const HTREEITEM lost = Add("Lost", "C:\\Photos\\lost.jpg");
+        ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
+        QVERIFY(!SendPendingPictures(tree_, {Item("Beach"), lost}));
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log()[0].text,
+                 QStringLiteral("Your e-mail program could not take the pictures: the picture "
+                                "file ") +
+                     Home() +
+                     QStringLiteral("/Photos/lost.jpg is not there.\r\n\r\nNo message "
+                                    "was made. The pictures are still in the E-Mail "
+                                    "Picture(s) list, so you can send them again."));
+        // The mail command was not asked to make a message it would refuse.
+        QVERIFY(!QFile::exists(command + ".args"));
+        tree_.DeleteItem(lost);
     }
 
     void aMailProgramStillOpenCountsAsHandedOver() {
