@@ -63,7 +63,7 @@ void SetMailHandOverMsForTesting(int milliseconds) {
 }
 
 bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending) {
-    static bool sending = false; // a second send from a timer inside the wait waits its turn
+    static bool sending = false; // a second send from inside the wait is refused
     if (pending.empty() || sending)
         return false;
     const QString name = MailCommandName();

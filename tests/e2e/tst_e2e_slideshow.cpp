@@ -180,6 +180,17 @@ private slots:
             titles << show->windowTitle();
             if (!WaitForSlide(area, "Blue Sea", Qt::blue))
                 faults << "F4 and F7 did not end on the blue sea";
+            // With the keyboard in the picture, a key still steps once: the browser's
+            // handing back of a key it did not use is not a second press.
+            area->Front()->setFocus();
+            if (!QTest::qWaitFor([&] { return area->Front()->focusProxy()->hasFocus(); }, kTimeout))
+                faults << "the picture took no focus";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            if (!WaitForSlide(area, "Green Field", QColor(0, 160, 0)))
+                faults << "F5 in the picture did not step back";
+            Js(area->Front(), "1");
+            Js(area->Back(), "1");
+            titles << show->windowTitle();
             pages[0] = area->Front()->PagePath();
             pages[1] = area->Back()->PagePath();
             Js(area->Back(), "1");
@@ -188,11 +199,12 @@ private slots:
         QTest::keyClick(outline, Qt::Key_F4);
         QTRY_COMPARE(ModalDriver::Log().size(), 1);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-        QCOMPARE(titles,
-                 (QStringList{"Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
-                              "Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
-                              "Slide Show [Blue Sea (3 of 3)]", "Slide Show [Red Barn (1 of 3)]",
-                              "Slide Show [Blue Sea (3 of 3)]"}));
+        QCOMPARE(
+            titles,
+            (QStringList{"Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
+                         "Slide Show [Red Barn (1 of 3)]", "Slide Show [Green Field (2 of 3)]",
+                         "Slide Show [Blue Sea (3 of 3)]", "Slide Show [Red Barn (1 of 3)]",
+                         "Slide Show [Blue Sea (3 of 3)]", "Slide Show [Green Field (2 of 3)]"}));
         QCOMPARE(ModalDriver::UnexpectedCount(), 0);
         // Closed: its page files are gone, the main window is back, the album unchanged.
         for (const std::string& page : pages) {

@@ -254,23 +254,27 @@ private slots:
     }
 
     void sendHandsTheMessageToTheMailCommand() {
+        // Beach waits already; Logo, a picture on the web, joins it and both are sent.
         const QString command = UseMailCommand("exit 0");
+        pending_->Replace({Item("Beach")});
         const QStringList rows =
-            RunCommand("Beach", [](CEmailDialog* d) { Press(d, ids::IDC_EMAIL_SEND); });
-        QCOMPARE(rows, QStringList{"Beach (beach.jpg)"});
+            RunCommand("Logo", [](CEmailDialog* d) { Press(d, ids::IDC_EMAIL_SEND); });
+        QCOMPARE(rows, (QStringList{"Beach (beach.jpg)",
+                                    "Logo (www.korvanel.example/Pictures/Logo.gif)"}));
         const QList<QByteArray> expected = {
             "--utf8",
             "--subject",
             "Photographs from Albumora",
             "--body",
             "Beach - beach.jpg\r\nSunset\r\n\r\n"
+            "Logo - www.korvanel.example/Pictures/Logo.gif\r\n\r\n"
             "These photographs were sent to you by the Albumora program.\r\n"
             "Download your copy from " ALBUMORA_WEB_SITE,
             "--attach",
             (Home() + "/Photos/beach.jpg").toUtf8()};
         QCOMPARE(RecordedArguments(command), expected);
         // Sending keeps the list; nothing was said.
-        QCOMPARE(PendingTitles(), QStringList{"Beach"});
+        QCOMPARE(PendingTitles(), (QStringList{"Beach", "Logo"}));
         QCOMPARE(ModalDriver::Log().size(), 1);
     }
 
