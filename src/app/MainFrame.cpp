@@ -5,6 +5,9 @@
 #include "AlbumoraTreeView.h"
 #include "CommandBars.h"
 #include "Dialog.h"
+#include "EmailCommands.h"
+#include "EmailDialog.h"
+#include "EmailSender.h"
 #include "Ids.h"
 #include "PaneSplitter.h"
 #include "RecentFileList.h"
@@ -14,6 +17,8 @@
 #include "SettingsSheet.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "SlideShowCommands.h"
+#include "SlideShowDialog.h"
 #include "StatusBar.h"
 
 #include <QApplication>
@@ -126,9 +131,29 @@ void CMainFrame::OnCreateClient() {
     search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
                                                 doc_->PendingEmail());
     outline_->AddCommandTarget(search_.get());
+    // The search results show their pictures as a slide show and mail them.
+    SearchResultsHooks hooks;
+    hooks.showSlides = [this](const ItemList& pictures, HTREEITEM start) {
+        CSlideShowDialog show(doc_->Tree(), pictures, start);
+        show.DoModal();
+    };
+    hooks.runEmailDialog = [this](const ItemList& newItems, const ItemList& pending,
+                                  ItemList& chosen) {
+        CEmailDialog dialog(doc_->Tree(), newItems, pending);
+        const int result = dialog.DoModal();
+        if (result == ids::IDOK || result == ids::IDC_EMAIL_SEND)
+            chosen = dialog.Items();
+        return result;
+    };
+    hooks.sendPendingPictures = [this] {
+        SendPendingPictures(doc_->Tree(), doc_->PendingEmail().Items());
+    };
+    search_->SetResultsHooks(std::move(hooks));
     outline_->SetPictureFileEdits(&doc_->PictureFileEdits());
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
+    slideShow_ = std::make_unique<CSlideShowCommands>(doc_->Tree());
+    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail());
     splitter_->AddPane(outline_, outline_);
     splitter_->AddPane(picture_, picture_);
     splitter_->setStretchFactor(0, 1);
@@ -159,6 +184,8 @@ void CMainFrame::UpdateTitle() {
 
 bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {
     if (splitter_ && splitter_->OnCmdMsg(id, ui))
+        return true;
+    if ((slideShow_ && slideShow_->OnCmdMsg(id, ui)) || (email_ && email_->OnCmdMsg(id, ui)))
         return true;
     if (HandleOwn(id, ui))
         return true;

@@ -12,6 +12,8 @@
 class CAlbumoraDoc;
 class CAlbumoraHtmlView;
 class CAlbumoraTreeView;
+class CEmailCommands;
+class CSlideShowCommands;
 class CPaneSplitter;
 class CSearchCommands;
 class CommandRouter;
@@ -87,6 +89,9 @@ private:
     CAlbumoraTreeView* outline_ = nullptr;
     CAlbumoraHtmlView* picture_ = nullptr;
     std::unique_ptr<CSearchCommands> search_;
+    // The outline's feature commands, on the route right after the panes.
+    std::unique_ptr<CSlideShowCommands> slideShow_;
+    std::unique_ptr<CEmailCommands> email_;
     QTimer timer_;
     bool laidOut_ = false;
 };

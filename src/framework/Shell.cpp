@@ -5,13 +5,18 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -182,4 +187,110 @@ int RunProcessAndWait(const QString& program, const QStringList& args) {
     if (process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
+}
+
+namespace {
+
+// Programs left running after their wait; polled until they end, so none stays a zombie.
+void ReapLater(pid_t pid) {
+    static QList<pid_t> running;
+    static QPointer<QTimer> reaper;
+    running.append(pid);
+    if (reaper || !QCoreApplication::instance())
+        return;
+    reaper = new QTimer(QCoreApplication::instance());
+    reaper->setInterval(1000);
+    QObject::connect(reaper, &QTimer::timeout, [] {
+        for (qsizetype i = running.size() - 1; i >= 0; --i) {
+            int status = 0;
+            const pid_t done = ::waitpid(running[i], &status, WNOHANG);
+            if (done == running[i] || (done < 0 && errno == ECHILD))
+                running.removeAt(i);
+        }
+        if (running.isEmpty())
+            reaper->deleteLater();
+    });
+    reaper->start();
+}
+
+// The result once waitpid has told how the child ended.
+HandOverResult Ended(int status) {
+    HandOverResult r;
+    if (WIFEXITED(status)) {
+        r.kind = HandOverResult::Finished;
+        r.exitCode = WEXITSTATUS(status);
+    } else {
+        r.kind = HandOverResult::Stopped;
+    }
+    return r;
+}
+
+} // namespace
+
+HandOverResult RunProcessForAWhile(const std::string& program, const std::vector<std::string>& args,
+                                   int maxWaitMs) {
+    if (program.empty())
+        return {};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&files);
+    posix_spawnattr_init(&attr);
+    // No input, and nothing of this program's open files beyond the terminal's output.
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
+#endif
+    // Signals as a fresh program has them, in a session of its own so it outlives this one.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID;
+#endif
+    posix_spawnattr_setflags(&attr, flags);
+
+    pid_t pid = 0;
+    const int failed = ::posix_spawnp(&pid, program.c_str(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (failed != 0)
+        return {};
+
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0 && maxWaitMs > 0) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            done = ::waitpid(pid, &status, WNOHANG);
+            if (done != 0)
+                loop.quit();
+        });
+        QTimer::singleShot(maxWaitMs, &loop, &QEventLoop::quit);
+        poll.start();
+        loop.exec();
+    }
+    if (done == pid)
+        return Ended(status);
+    if (done < 0) {
+        // Someone else reaped it: it has ended, how is not known.
+        HandOverResult r;
+        r.kind = HandOverResult::Finished;
+        r.exitCode = 0;
+        return r;
+    }
+    ReapLater(pid);
+    HandOverResult r;
+    r.kind = HandOverResult::StillRunning;
+    return r;
 }

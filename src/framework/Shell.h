@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <string>
+#include <vector>
 
 // Opens a web address in the user's browser; an address without a scheme is taken as http.
 bool OpenWebAddress(const QString& url);
@@ -34,3 +36,22 @@ bool StartProcess(const QString& program, const QStringList& args);
 bool StartProcess(const QString& program, const QStringList& args, const QString& workingFolder);
 // Runs a program and waits for it; its exit code, or -1 when it could not run or crashed.
 int RunProcessAndWait(const QString& program, const QStringList& args);
+
+// How a program given a task had ended when the wait for it was over.
+struct HandOverResult {
+    enum Kind {
+        NotStarted,  // not found, or it could not be started
+        Finished,    // it ended by itself with exitCode
+        Stopped,     // a signal ended it
+        StillRunning // it runs on by itself (a desktop program the user is working in)
+    };
+    Kind kind = NotStarted;
+    int exitCode = -1;
+};
+// Starts a program (a path, or a name looked for on the PATH) with an argument vector, its
+// bytes passed as they are (a file name that is not UTF-8 stays itself), with no input and
+// none of this program's open files, and waits for it at most maxWaitMs in a local event loop,
+// so the windows keep repainting. A program still running then is left on its own: it is not
+// ended with this program, and is reaped when it ends.
+HandOverResult RunProcessForAWhile(const std::string& program, const std::vector<std::string>& args,
+                                   int maxWaitMs);

@@ -178,6 +178,11 @@ constexpr int IDS_REDO_TRASH_FAILED = 1209;
 constexpr int IDS_UNDO_FILE_GONE = 1210;
 constexpr int IDS_UNDO_FILE_NOT_IN_TRASH = 1211;
 constexpr int IDS_UNDO_FILE_NAME_TAKEN = 1212;
+constexpr int IDS_MAIL_FAILED = 1046;          // "%s": one of the three reasons below
+constexpr int IDS_MAIL_NOT_FOUND = 1047;       // "%s": the mail command
+constexpr int IDS_MAIL_EXIT_CODE = 1048;       // "%s", "%d": the mail command, its exit code
+constexpr int IDS_MAIL_STOPPED = 1049;         // "%s": the mail command
+constexpr int IDS_MAIL_FILE_MISSING = 1050;    // "%s": the picture file
 
 // Framework strings.
 constexpr int IDS_APP_TITLE = 57344;

@@ -93,6 +93,13 @@ constexpr StringEntry kStrings[] = {
     {1043, "<BODY>"},
     // 1044: no text.
     {1045, "onload=\"ShrinkToFit();\""},
+    // The mail program could not take the message; this program's wording.
+    {1046, "Your e-mail program could not take the pictures: %s.\r\n\r\nNo message was made. "
+           "The pictures are still in the E-Mail Picture(s) list, so you can send them again."},
+    {1047, "%s was not found"},
+    {1048, "%s ended with error %d"},
+    {1049, "%s was stopped before it finished"},
+    {1050, "the picture file %s is not there"},
 
     // Safe saving and recovery copies: this program's wording.
     {1100, "%1\nThe album would be larger than the largest file this program may write (the file "

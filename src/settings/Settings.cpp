@@ -169,4 +169,13 @@ bool SetWindowPlacement(const WindowPlacement& p) {
                                   number(kWindowMaximized, p.maximized ? 1 : 0)});
 }
 
+std::string GetMailCommand() {
+    return ::GetProfileString(kMailSection, kMailCommand, {});
+}
+
+bool SetMailCommand(const std::string& command) {
+    ProfileStore* store = ProfileStore::Current();
+    return store && store->WriteProfileString(kMailSection, kMailCommand, command);
+}
+
 } // namespace settings

@@ -20,6 +20,10 @@ inline constexpr const char* kWindowTop = "Top";
 inline constexpr const char* kWindowWidth = "Width";
 inline constexpr const char* kWindowHeight = "Height";
 inline constexpr const char* kWindowMaximized = "Maximized";
+// The program that takes a message with its pictures: a program name looked for on the PATH,
+// or a path. Not a settings-dialog value; when none is named, the desktop's xdg-email.
+inline constexpr const char* kMailSection = "Mail";
+inline constexpr const char* kMailCommand = "MailCommand";
 
 // Values of section "Settings".
 inline constexpr const char* kRadioButton = "RadioButton";
@@ -128,5 +132,9 @@ struct WindowPlacement {
 WindowPlacement GetWindowPlacement();
 // One write of the whole section.
 bool SetWindowPlacement(const WindowPlacement& placement);
+
+// The mail command named in the store ("Mail", "MailCommand"); empty when none is named.
+std::string GetMailCommand();
+bool SetMailCommand(const std::string& command);
 
 } // namespace settings

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
@@ -203,6 +204,37 @@ private slots:
         QCOMPARE(id, ids::IDD_ABOUTBOX);
         QCOMPARE(product, QStringLiteral("Albumora v. 1.08 for Windows 95, Windows 98, and NT"));
         QCOMPARE(ModalDriver::Log().last().title, QStringLiteral("About Albumora"));
+    }
+
+    // The results of a search show their pictures in the real slide show and offer them to the
+    // real e-mail dialog, as the frame wires them.
+    void searchResultsReachTheSlideShowAndTheEmailDialog() {
+        const HTREEITEM beach = AddItem("Beach", "", "C:\\Pictures\\beach.jpg");
+        const HTREEITEM logo = AddItem("Logo", "", "www.example.com/logo.png");
+        app->Document()->SearchResults().Replace({beach, logo});
+        QList<int> shown;
+        int emailRows = -1;
+        ModalDriver::Answer([&](QWidget* results) {
+            ModalDriver::Answer([&](QWidget* show) {
+                shown << ModalDriver::Log().last().dialogId;
+                QTest::keyClick(show, Qt::Key_Escape);
+            });
+            QVERIFY(PressDialogButton(results, ids::IDC_RESULTS_SLIDE_SHOW));
+            QTRY_COMPARE(ModalDriver::PendingAnswers(), 0);
+            ModalDriver::Answer([&](QWidget* email) {
+                shown << ModalDriver::Log().last().dialogId;
+                if (auto* list = email->findChild<QListWidget*>())
+                    emailRows = list->count();
+                PressDialogButton(email, ids::IDCANCEL);
+            });
+            QVERIFY(PressDialogButton(results, ids::IDC_RESULTS_EMAIL));
+            QTRY_COMPARE(ModalDriver::PendingAnswers(), 0);
+            PressDialogButton(results, ids::IDCANCEL);
+        });
+        QVERIFY(frame()->RunCommand(ids::ID_SEARCH_VIEWPREVIOUS));
+        QTRY_COMPARE(shown, (QList<int>{ids::IDD_SLIDE_SHOW, ids::IDD_EMAIL}));
+        QCOMPARE(emailRows, 2);
+        app->Document()->SetModifiedFlag(false);
     }
 
     void closingAsksToSaveChanges() {

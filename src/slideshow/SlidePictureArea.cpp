@@ -1,0 +1,85 @@
+#include "SlidePictureArea.h"
+
+#include "AlbumoraHtmlView.h"
+
+#include <QStackedLayout>
+
+namespace {
+// Time for a page that has loaded to paint its picture before it is shown.
+constexpr int kSettleMs = 50;
+} // namespace
+
+CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    // Both panes stay visible, so the one behind lays out and paints at the front one's size.
+    stack_->setStackingMode(QStackedLayout::StackAll);
+    for (int i = 0; i < 2; ++i) {
+        views_[i] = new CAlbumoraHtmlView(this);
+        views_[i]->setObjectName(QStringLiteral("slidePicture%1").arg(i));
+        views_[i]->OnInitialUpdate();
+        stack_->addWidget(views_[i]);
+        connect(views_[i], &QWebEngineView::loadStarted, this, [this, i] {
+            if (pending_ && i == 1 - front_)
+                started_ = true;
+        });
+        connect(views_[i], &QWebEngineView::loadFinished, this,
+                [this, i](bool ok) { Loaded(i, ok); });
+    }
+    stack_->setCurrentWidget(views_[front_]);
+    // Each pane starts its browser engine at once, so the engine puts its own widgets in
+    // before the window first shows: added to a window on screen, they make the window
+    // system build the window anew, and a modal dialog loses its hold over the others.
+    for (CAlbumoraHtmlView* view : views_)
+        view->page()->runJavaScript(QStringLiteral("0"));
+
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &CSlidePictureArea::BringToFront);
+    longest_.setSingleShot(true);
+    longest_.setInterval(kLongestWaitMs);
+    connect(&longest_, &QTimer::timeout, this, [this] {
+        // A page that never began to load (it could not be written) is not brought forward:
+        // the pane behind still holds an older picture.
+        if (started_)
+            BringToFront();
+        else
+            pending_ = false;
+    });
+}
+
+CSlidePictureArea::~CSlidePictureArea() {
+    settle_.stop();
+    longest_.stop();
+}
+
+void CSlidePictureArea::ShowItemPage(const std::string& title, const std::string& caption,
+                                     const std::string& location) {
+    settle_.stop();
+    pending_ = true;
+    started_ = false;
+    requesting_ = true;
+    Back()->ShowItemPage(title, caption, location);
+    requesting_ = false;
+    longest_.start();
+}
+
+void CSlidePictureArea::Loaded(int view, bool ok) {
+    // Only the page behind, asked for last, and loaded in full; a page stopped for a newer
+    // one ends without success.
+    if (requesting_ || !pending_ || view != 1 - front_ || !ok)
+        return;
+    settle_.start();
+}
+
+void CSlidePictureArea::BringToFront() {
+    if (!pending_)
+        return;
+    settle_.stop();
+    longest_.stop();
+    pending_ = false;
+    front_ = 1 - front_;
+    stack_->setCurrentWidget(views_[front_]);
+    views_[front_]->update();
+    emit pageShown();
+}

@@ -1,0 +1,527 @@
+// The slide show dialog with real widgets and the real browser engine, time driven by the
+// test: its caption, buttons and keys, the timer, its place on the screen, and pictures that
+// stay on screen until the next one can be shown.
+#include "AlbumoraHtmlView.h"
+#include "Drives.h"
+#include "Ids.h"
+#include "MainWindow.h"
+#include "MessageTypes.h"
+#include "ModalDriver.h"
+#include "ProfileStore.h"
+#include "Settings.h"
+#include "SlidePictureArea.h"
+#include "SlideShowCommands.h"
+#include "SlideShowDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+QVariant Js(QWebEngineView* view, const QString& code) {
+    QVariant result;
+    QEventLoop loop;
+    view->page()->runJavaScript(code, [&](const QVariant& value) {
+        result = value;
+        loop.quit();
+    });
+    QTimer::singleShot(kLoadTimeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+// A picture of one colour in the home folder's Pictures; its location in drive form.
+std::string MakePicture(const QString& name, QColor colour) {
+    const QString folder = QDir::homePath() + "/Pictures";
+    QDir().mkpath(folder);
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = folder + "/" + name;
+    if (!image.save(path, "PNG"))
+        return {};
+    return HostPathToLocation(path.toStdString());
+}
+
+// Counts the key presses a widget is still given after everything before it has seen them.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(QWidget* w) { w->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(e)->key();
+        return false;
+    }
+};
+
+QString ReadFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+class TestSlideShowDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ProfileStore> store_;
+    OutlineTree tree_;
+    ItemList pictures_; // seven items, titled as below
+    std::unique_ptr<CSlideShowDialog> dialog_;
+
+    CSlideShowDialog& Open(const ItemList& items, HTREEITEM start) {
+        dialog_ = std::make_unique<CSlideShowDialog>(tree_, items, start);
+        dialog_->SetTimerDrivenByCaller(true);
+        dialog_->show();
+        QApplication::setActiveWindow(dialog_.get());
+        [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get())); }();
+        return *dialog_;
+    }
+    // The browser engine finishes setting up a pane on its own time; both of the show's panes
+    // answer before the dialog goes.
+    void Close() {
+        if (!dialog_)
+            return;
+        if (CSlidePictureArea* area = dialog_->PictureArea()) {
+            Js(area->Front(), "1");
+            Js(area->Back(), "1");
+        }
+        dialog_.reset();
+        QCoreApplication::processEvents();
+    }
+    bool ButtonEnabled(int id) const { return dialog_->Control(id)->isEnabled(); }
+    void Press(int id) { qobject_cast<QPushButton*>(dialog_->Control(id))->click(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == dialog_.get());
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    }
+    bool WaitShown() {
+        CSlidePictureArea* area = dialog_->PictureArea();
+        if (!area->IsLoading())
+            return true;
+        QSignalSpy shown(area, &CSlidePictureArea::pageShown);
+        return shown.wait(kLoadTimeout);
+    }
+
+private slots:
+    void initTestCase() {
+        store_ = std::make_unique<ProfileStore>(ProfileStore::DefaultPath("Korvanel"));
+        ProfileStore::SetCurrent(store_.get());
+        const QColor colours[] = {Qt::red,  Qt::green,   Qt::blue,   Qt::yellow,
+                                  Qt::cyan, Qt::magenta, Qt::darkRed};
+        const char* titles[] = {"Cat", "Dog", "Owl", "Fox", "Elk", "Yak", "Emu"};
+        for (int i = 0; i < 7; ++i) {
+            const std::string location = MakePicture(QStringLiteral("%1.png").arg(i), colours[i]);
+            QVERIFY(!location.empty());
+            const HTREEITEM h = tree_.InsertItem(titles[i]);
+            tree_.SetItemData(
+                h, std::make_unique<CItemData>(std::string("About ") + titles[i], location));
+            pictures_.push_back(h);
+        }
+    }
+    void init() {
+        QVERIFY(settings::SetSlideShowSeconds(settings::kDefaultSlideShowSeconds));
+        QVERIFY(settings::SetSlideShowContinuousLoop(0));
+        QVERIFY(settings::SetSlideShowFullScreen(0));
+        AfxSetMainWnd(nullptr);
+    }
+    void cleanup() { Close(); }
+
+    void captionButtonsAndFocus() {
+        CSlideShowDialog& d = Open(pictures_, pictures_[1]);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Dog (2 of 7)]"));
+        // The platform's first focus: Play.
+        QCOMPARE(QApplication::focusWidget(), d.Control(ids::IDC_SHOW_PLAY));
+        for (int id : {ids::IDC_SHOW_FIRST, ids::IDC_SHOW_PREVIOUS, ids::IDC_SHOW_NEXT,
+                       ids::IDC_SHOW_LAST, ids::IDC_SHOW_PLAY})
+            QVERIFY2(ButtonEnabled(id), qPrintable(QString::number(id)));
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_STOP));
+
+        Press(ids::IDC_SHOW_LAST);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Emu (7 of 7)]"));
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_NEXT));
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_LAST));
+        QVERIFY(ButtonEnabled(ids::IDC_SHOW_PREVIOUS));
+        // The hidden button keeps the focus, and nothing of it shows.
+        QWidget* sink = d.Control(ids::IDC_FOCUS_SINK);
+        QCOMPARE(QApplication::focusWidget(), sink);
+        QVERIFY(sink->size().isEmpty());
+        Press(ids::IDC_SHOW_FIRST);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Cat (1 of 7)]"));
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_FIRST));
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_PREVIOUS));
+        QCOMPARE(QApplication::focusWidget(), sink);
+    }
+
+    void onePicture_data() {
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("loop off") << false;
+        QTest::newRow("loop on") << true;
+    }
+    void onePicture() {
+        QFETCH(bool, loop);
+        QVERIFY(settings::SetSlideShowContinuousLoop(loop ? 1 : 0));
+        CSlideShowDialog& d = Open({pictures_[3]}, TVI_NONE);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Fox (1 of 1)]"));
+        for (int id : {ids::IDC_SHOW_FIRST, ids::IDC_SHOW_PREVIOUS, ids::IDC_SHOW_NEXT,
+                       ids::IDC_SHOW_LAST, ids::IDC_SHOW_STOP})
+            QVERIFY(!ButtonEnabled(id));
+        Press(ids::IDC_SHOW_PLAY);
+        // The immediate tick wraps to the same picture, or stops the show at once.
+        QCOMPARE(d.State().IsPlaying(), loop);
+        QCOMPARE(d.IsTimerRunning(), loop);
+        QCOMPARE(ButtonEnabled(ids::IDC_SHOW_PLAY), !loop);
+        QCOMPARE(ButtonEnabled(ids::IDC_SHOW_STOP), loop);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Fox (1 of 1)]"));
+    }
+
+    void playAtThreeOfFive_data() {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<QString>("afterTheLast");
+        QTest::newRow("loop off") << false << QStringLiteral("Slide Show [Elk (5 of 5)]");
+        QTest::newRow("loop on") << true << QStringLiteral("Slide Show [Cat (1 of 5)]");
+    }
+    void playAtThreeOfFive() {
+        QFETCH(bool, loop);
+        QFETCH(QString, afterTheLast);
+        QVERIFY(settings::SetSlideShowContinuousLoop(loop ? 1 : 0));
+        QVERIFY(settings::SetSlideShowSeconds(3));
+        const ItemList five(pictures_.begin(), pictures_.begin() + 5);
+        CSlideShowDialog& d = Open(five, five[2]);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Owl (3 of 5)]"));
+        Press(ids::IDC_SHOW_PLAY);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Fox (4 of 5)]"));
+        QVERIFY(d.IsTimerRunning());
+        QCOMPARE(d.TimerInterval(), 3000);
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_PLAY));
+        QVERIFY(ButtonEnabled(ids::IDC_SHOW_STOP));
+        d.OnTimer();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 5)]"));
+        d.OnTimer();
+        QCOMPARE(d.windowTitle(), afterTheLast);
+        QCOMPARE(d.State().IsPlaying(), loop);
+        QCOMPARE(d.IsTimerRunning(), loop);
+        QCOMPARE(ButtonEnabled(ids::IDC_SHOW_PLAY), !loop);
+        QCOMPARE(ButtonEnabled(ids::IDC_SHOW_STOP), loop);
+    }
+
+    void functionKeysActAndGoOn() {
+        QVERIFY(settings::SetSlideShowContinuousLoop(1));
+        CSlideShowDialog& d = Open(pictures_, pictures_[2]);
+        QWidget* sink = d.Control(ids::IDC_FOCUS_SINK);
+        sink->setFocus();
+        KeySpy spy(sink);
+        Key(Qt::Key_F7);
+        QCOMPARE(d.State().CurrentIndex(), 6);
+        Key(Qt::Key_F4);
+        QCOMPARE(d.State().CurrentIndex(), 0);
+        Key(Qt::Key_F6);
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        Key(Qt::Key_F5);
+        QCOMPARE(d.State().CurrentIndex(), 0);
+        Key(Qt::Key_F2);
+        QVERIFY(d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        Key(Qt::Key_F2); // playing already: nothing
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        Key(Qt::Key_F3);
+        QVERIFY(!d.State().IsPlaying());
+        Key(Qt::Key_F3); // stopped already: nothing
+        QVERIFY(!d.State().IsPlaying());
+        // Each key acted once and still reached the widget it was meant for.
+        QCOMPARE(spy.keys, (QList<int>{Qt::Key_F7, Qt::Key_F4, Qt::Key_F6, Qt::Key_F5, Qt::Key_F2,
+                                       Qt::Key_F2, Qt::Key_F3, Qt::Key_F3}));
+        // With Alt the keys are the window manager's, not the show's.
+        Key(Qt::Key_F6, Qt::AltModifier);
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        // A key given to a visible button acts the same.
+        d.Control(ids::IDOK)->setFocus();
+        Key(Qt::Key_F6);
+        QCOMPARE(d.State().CurrentIndex(), 2);
+    }
+
+    void f6AtTheLastPicture_data() {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("index");
+        QTest::newRow("loop off: nothing happens") << false << 6;
+        QTest::newRow("loop on: the first picture") << true << 0;
+    }
+    void f6AtTheLastPicture() {
+        QFETCH(bool, loop);
+        QFETCH(int, index);
+        QVERIFY(settings::SetSlideShowContinuousLoop(loop ? 1 : 0));
+        CSlideShowDialog& d = Open(pictures_, pictures_[6]);
+        QVERIFY(!ButtonEnabled(ids::IDC_SHOW_NEXT)); // the key works all the same
+        Key(Qt::Key_F6);
+        QCOMPARE(d.State().CurrentIndex(), index);
+        QVERIFY(!d.State().IsPlaying());
+        QCOMPARE(d.isVisible(), true);
+    }
+
+    void f3ElsewhereStopsAtTheNextTick() {
+        QVERIFY(settings::SetSlideShowContinuousLoop(1));
+        CSlideShowDialog& d = Open(pictures_, pictures_[0]);
+        QWidget elsewhere; // another of the program's windows, say the help
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+
+        // A press before Play does not count.
+        QTest::keyClick(&elsewhere, Qt::Key_F3);
+        Press(ids::IDC_SHOW_PLAY);
+        QVERIFY(d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 1);
+
+        // The key never reaches the dialog, so the show plays on until its next tick...
+        QTest::keyClick(&elsewhere, Qt::Key_F3);
+        QVERIFY(d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        d.OnTimer();
+        // ...which stops it instead of moving on.
+        QVERIFY(!d.State().IsPlaying());
+        QVERIFY(!d.IsTimerRunning());
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QVERIFY(ButtonEnabled(ids::IDC_SHOW_PLAY));
+
+        // Once stopped and played again, the show goes on.
+        Press(ids::IDC_SHOW_PLAY);
+        d.OnTimer();
+        QVERIFY(d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 3);
+    }
+
+    void fullScreenCoversTheScreen() {
+        QVERIFY(settings::SetSlideShowFullScreen(1));
+        CSlideShowDialog& d = Open(pictures_, TVI_NONE);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(d.frameGeometry(), screen);
+        QVERIFY(!d.isMaximized());
+        // Still resizable, never below the template's size.
+        d.resize(10, 10);
+        QCOMPARE(d.size(), d.minimumSize());
+        d.resize(d.minimumSize() + QSize(50, 40));
+        QCOMPARE(d.size(), d.minimumSize() + QSize(50, 40));
+    }
+
+    void coversTheMainWindow() {
+        QWidget main;
+        main.setGeometry(40, 60, 900, 620);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        AfxSetMainWnd(&main);
+        CSlideShowDialog& d = Open(pictures_, TVI_NONE);
+        QCOMPARE(d.frameGeometry(), main.frameGeometry());
+        Close();
+
+        // A minimised main window leaves the dialog at its template size.
+        main.showMinimized();
+        CSlideShowDialog& small = Open(pictures_, TVI_NONE);
+        QCOMPARE(small.size(), QSize(small.UnitsToPixelsX(397), small.UnitsToPixelsY(254)));
+        AfxSetMainWnd(nullptr);
+    }
+
+    void neverSmallerThanTheTemplate() {
+        CSlideShowDialog& d = Open(pictures_, TVI_NONE);
+        const QSize templateSize(d.UnitsToPixelsX(397), d.UnitsToPixelsY(254));
+        QCOMPARE(d.minimumSize(), templateSize);
+        d.resize(templateSize.width() - 50, templateSize.height() - 50);
+        QCOMPARE(d.size(), templateSize);
+        d.resize(templateSize.width() + 300, templateSize.height() + 200);
+        QCOMPARE(d.size(), templateSize + QSize(300, 200));
+    }
+
+    void thePictureFillsTheRoomBelowTheButtons() {
+        CSlideShowDialog& d = Open(pictures_, TVI_NONE);
+        CSlidePictureArea* area = d.PictureArea();
+        QVERIFY(area);
+        const int top = d.Control(ids::IDC_SHOW_NEXT)->geometry().bottom() + 1;
+        QCOMPARE(area->geometry(), QRect(0, top, d.width(), d.height() - top));
+        d.resize(d.width() + 120, d.height() + 80);
+        QCOMPARE(area->geometry(), QRect(0, top, d.width(), d.height() - top));
+        QCOMPARE(area->Front()->geometry(), area->rect());
+        QCOMPARE(area->Back()->geometry(), area->rect());
+        // The buttons stay on top of it.
+        QVERIFY(d.Control(ids::IDC_SHOW_PLAY)->isVisible());
+        QCOMPARE(d.childAt(d.Control(ids::IDC_SHOW_PLAY)->geometry().center()),
+                 d.Control(ids::IDC_SHOW_PLAY));
+    }
+
+    void aPictureStaysUntilTheNextCanBeShown() {
+        CSlideShowDialog& d = Open(pictures_, TVI_NONE);
+        CSlidePictureArea* area = d.PictureArea();
+        QVERIFY(WaitShown());
+        CAlbumoraHtmlView* first = area->Front();
+        QCOMPARE(Js(first, "document.title").toString(), QStringLiteral("Cat"));
+        QCOMPARE(Js(first, "document.body.style.display").toString(), QStringLiteral("block"));
+
+        QSignalSpy shown(area, &CSlidePictureArea::pageShown);
+        Press(ids::IDC_SHOW_NEXT);
+        // The caption moves on at once; the picture on screen stays until the next has loaded.
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Dog (2 of 7)]"));
+        QVERIFY(area->IsLoading());
+        QCOMPARE(area->Front(), first);
+        QCOMPARE(Js(first, "document.title").toString(), QStringLiteral("Cat"));
+        QVERIFY(shown.wait(kLoadTimeout));
+        QCOMPARE(shown.size(), 1);
+        CAlbumoraHtmlView* second = area->Front();
+        QVERIFY(second != first);
+        QCOMPARE(Js(second, "document.title").toString(), QStringLiteral("Dog"));
+        QVERIFY(Js(second, "Picture.complete && Picture.naturalWidth == 320 && "
+                           "document.body.style.display == 'block'")
+                    .toBool());
+
+        // Pages asked for quickly one after the other: only the last comes to the front.
+        shown.clear();
+        Press(ids::IDC_SHOW_NEXT);
+        Press(ids::IDC_SHOW_NEXT);
+        Press(ids::IDC_SHOW_NEXT);
+        QCOMPARE(area->Front(), second);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 7)]"));
+        QVERIFY(WaitShown());
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        // The pages stopped on the way never come forward.
+        Js(area->Back(), "1");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        QVERIFY(!area->IsLoading());
+    }
+
+    void thePageIsThePicturePanesPage() {
+        CSlideShowDialog& d = Open(pictures_, pictures_[4]);
+        QVERIFY(WaitShown());
+        const std::string shownPath = d.PictureArea()->Front()->PagePath();
+        const QString page = ReadFile(shownPath);
+        QVERIFY(page.contains(QStringLiteral("<TITLE>Elk</TITLE>")));
+
+        CAlbumoraHtmlView pane;
+        const CItemData* record = tree_.GetItemData(pictures_[4]);
+        QSignalSpy loaded(&pane, &QWebEngineView::loadFinished);
+        pane.ShowItemPage("Elk", record->caption, record->location);
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QCOMPARE(page, ReadFile(pane.PagePath()));
+        QVERIFY(pane.PagePath() != shownPath);
+
+        // Closing the show deletes its page files.
+        Press(ids::IDC_SHOW_NEXT);
+        QVERIFY(WaitShown());
+        const std::string otherPath = d.PictureArea()->Front()->PagePath();
+        QVERIFY(QFile::exists(QString::fromStdString(shownPath)));
+        QVERIFY(QFile::exists(QString::fromStdString(otherPath)));
+        Close();
+        QVERIFY(!QFile::exists(QString::fromStdString(shownPath)));
+        QVERIFY(!QFile::exists(QString::fromStdString(otherPath)));
+    }
+
+    void anItemWithoutRecordLeavesThePictureAsItWas() {
+        const HTREEITEM bare = tree_.InsertItem("Bare");
+        QVERIFY(!tree_.GetItemData(bare));
+        CSlideShowDialog& d = Open({pictures_[0], bare, pictures_[1]}, TVI_NONE);
+        QVERIFY(WaitShown());
+        Press(ids::IDC_SHOW_NEXT);
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Cat (1 of 3)]"));
+        QVERIFY(!d.PictureArea()->IsLoading());
+        Press(ids::IDC_SHOW_NEXT);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Dog (3 of 3)]"));
+        tree_.DeleteItem(bare);
+    }
+
+    void closedAtOnce() {
+        // Closed before its panes have finished setting up: nothing breaks, and the next
+        // show works.
+        for (int i = 0; i < 3; ++i) {
+            auto quick = std::make_unique<CSlideShowDialog>(tree_, pictures_, TVI_NONE);
+            quick->show();
+            quick->close();
+            quick.reset();
+        }
+        CSlideShowDialog& d = Open(pictures_, pictures_[2]);
+        QVERIFY(WaitShown());
+        QCOMPARE(Js(d.PictureArea()->Front(), "document.title").toString(), QStringLiteral("Owl"));
+    }
+
+    void theCommand_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a branch from its start") << "Trip"
+                                                 << "Slide Show [Beach (1 of 2)]";
+        QTest::newRow("a leaf: its branch, from it") << "Hills"
+                                                     << "Slide Show [Hills (2 of 2)]";
+        QTest::newRow("a top-level leaf: everything, from it") << "Cat"
+                                                               << "Slide Show [Cat (1 of 9)]";
+        QTest::newRow("nothing selected: everything") << ""
+                                                      << "Slide Show [Cat (1 of 9)]";
+    }
+    void theCommand() {
+        QFETCH(QString, selected);
+        QFETCH(QString, caption);
+        const HTREEITEM trip = tree_.InsertItem("Trip");
+        tree_.SetItemData(trip, std::make_unique<CItemData>());
+        HTREEITEM hills = TVI_NONE;
+        for (const char* title : {"Beach", "Hills"}) {
+            hills = tree_.InsertItem(title, trip);
+            tree_.SetItemData(
+                hills, std::make_unique<CItemData>("", tree_.GetItemData(pictures_[0])->location));
+        }
+        const std::map<QString, HTREEITEM> items = {
+            {"Trip", trip}, {"Hills", hills}, {"Cat", pictures_[0]}, {"", TVI_NONE}};
+        tree_.SelectItem(items.at(selected));
+
+        CSlideShowCommands commands(tree_);
+        QVERIFY(commands.IsCommandEnabled(ids::ID_VIEW_SLIDESHOW));
+        QString seen;
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([&](QWidget* modal) {
+            auto* show = qobject_cast<CSlideShowDialog*>(modal);
+            QVERIFY(show);
+            seen = show->windowTitle();
+            Js(show->PictureArea()->Front(), "1");
+            Js(show->PictureArea()->Back(), "1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QVERIFY(commands.RunCommand(ids::ID_VIEW_SLIDESHOW));
+        QCOMPARE(seen, caption);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log()[0].dialogId, ids::IDD_SLIDE_SHOW);
+        tree_.SelectItem(TVI_NONE);
+        tree_.DeleteItem(trip);
+    }
+
+    void nothingToShow() {
+        OutlineTree empty;
+        const HTREEITEM bare = empty.InsertItem("Words only");
+        empty.SetItemData(bare, std::make_unique<CItemData>("A caption", ""));
+        empty.SelectItem(bare);
+        CSlideShowCommands commands(empty);
+        QVERIFY(!commands.IsCommandEnabled(ids::ID_VIEW_SLIDESHOW));
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([](QWidget* modal) { PressMessageBoxButton(modal, ids::IDOK); });
+        commands.OnViewSlideShow();
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log()[0].kind, QStringLiteral("message"));
+        QCOMPARE(ModalDriver::Log()[0].text, QStringLiteral("No pictures to display"));
+        QCOMPARE(ModalDriver::Log()[0].icon, int(MsgIcon::Warning));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestSlideShowDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_slideshow_dialog.moc"
