@@ -21,6 +21,12 @@ const char* EditName(OutlineEditKind kind) {
         return "Cut";
     case OutlineEditKind::Paste:
         return "Paste";
+    case OutlineEditKind::Import:
+        return "Import Pictures";
+    case OutlineEditKind::Drag:
+        return "Drag";
+    case OutlineEditKind::Drop:
+        return "Drop Pictures";
     }
     return "";
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The changes a user makes to the outline, each one named operation: add, edit, rename,
-// indent, un-indent, delete, cut and paste. Each sets the document's modified flag when it
-// changes something and reports what it changed, so that it can be taken back later. The
-// placement and availability rules of the editing commands live here too. No widget, and no
-// recursion over the depth of the outline anywhere.
+// indent, un-indent, delete, cut, paste, import pictures, drag an item and drop picture files.
+// Each sets the document's modified flag when it changes something and reports what it
+// changed, so that it can be taken back later. The placement and availability rules of the
+// editing commands live here too. No widget, and no recursion over the depth of the outline
+// anywhere.
 
 #include "ItemClipboard.h"
 #include "ItemData.h"
@@ -14,8 +15,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-enum class OutlineEditKind { Add, Edit, Rename, Indent, Unindent, Delete, Cut, Paste };
+enum class OutlineEditKind {
+    Add,
+    Edit,
+    Rename,
+    Indent,
+    Unindent,
+    Delete,
+    Cut,
+    Paste,
+    Import,
+    Drag,
+    Drop
+};
 
 // The operation's name as a menu would show it ("Add", "Un-indent", ...).
 const char* EditName(OutlineEditKind kind);
@@ -27,10 +41,14 @@ struct OutlineEdit {
     // The item the outline has now: added, edited, renamed, moved (its new handle) or the top
     // of the pasted branch. Delete and Cut: the removed item (its handle is gone).
     HTREEITEM item = TVI_NONE;
-    HTREEITEM movedFrom = TVI_NONE; // Indent, Un-indent: the branch's handle before the move
-    ItemPlace before;               // Indent, Un-indent, Delete, Cut: where the branch was
-    ItemPlace after;                // Add, Indent, Un-indent, Paste: where the new item was put
-    std::size_t branchItems = 0;    // items added, moved, removed or pasted
+    HTREEITEM movedFrom = TVI_NONE; // Indent, Un-indent, Drag: the branch's handle before
+    ItemPlace before;               // Indent, Un-indent, Drag, Delete, Cut: where it was
+    // Add, Indent, Un-indent, Drag, Paste: where the new item was put; Import, Drop: where the
+    // first picture item was put.
+    ItemPlace after;
+    std::size_t branchItems = 0; // items added, moved, removed, pasted or imported
+    // Import, Drop: the new items, a run of siblings in order (item is the first of them).
+    std::vector<HTREEITEM> created;
     // Edit, Rename: the label (in title) and texts before; hadRecord tells whether there were any.
     CItemData oldTexts;
     bool hadRecord = false;
@@ -65,12 +83,25 @@ public:
     OutlineEdit Cut(HTREEITEM item, CItemClipboard& clipboard);
     // Inserts a fresh copy of the clipboard's branch at the place and selects it.
     OutlineEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
+    // One new item per picture location, in the order given: its label is the location, its
+    // record an empty caption and the location. The first goes to PicturePlace(selected,
+    // indent), each further one directly after the one before; the first is selected and shown.
+    // Import Pictures and files dropped from the file manager differ only in their names.
+    OutlineEdit ImportPictures(HTREEITEM selected, bool indent,
+                               const std::vector<std::string>& locations);
+    OutlineEdit DropPictures(HTREEITEM selected, bool indent,
+                             const std::vector<std::string>& locations);
+    // Moves the dragged item with its branch to the place (DropPlace), re-created as Indent
+    // does; the moved item is selected.
+    OutlineEdit Drag(HTREEITEM item, ItemPlace place);
 
     // Told after every operation that changed the outline (a history of them can follow).
     std::function<void(const OutlineEdit&)> applied;
 
 private:
     OutlineEdit Move(OutlineEditKind kind, HTREEITEM item, ItemPlace place);
+    OutlineEdit CreatePictureItems(OutlineEditKind kind, HTREEITEM selected, bool indent,
+                                   const std::vector<std::string>& locations);
     bool Remove(OutlineEdit& edit, HTREEITEM item);
     void Done(OutlineEdit& edit);
 

@@ -1,0 +1,152 @@
+#include "PictureItems.h"
+
+#include "Drives.h"
+#include "OutlineEdits.h"
+#include "Text.h"
+
+#include <QCollator>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+bool IsAcceptedDropPath(std::string_view path) {
+    static constexpr std::array<std::string_view, 6> kAccepted = {".JPG", ".GIF", ".BMP",
+                                                                  ".PNG", ".WMF", ".EPS"};
+    if (path.size() < 4)
+        return false;
+    std::string last(path.substr(path.size() - 4));
+    for (char& c : last)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return std::find(kAccepted.begin(), kAccepted.end(), last) != kAccepted.end();
+}
+
+std::vector<std::string> PictureLocations(const std::vector<std::string>& hostPaths,
+                                          const DriveTable& drives) {
+    std::vector<std::string> locations;
+    locations.reserve(hostPaths.size());
+    for (const std::string& path : hostPaths) {
+        std::string location = drives.ToLocation(path);
+        if (!location.empty())
+            locations.push_back(std::move(location));
+    }
+    return locations;
+}
+
+std::vector<std::string> PictureLocations(const std::vector<std::string>& hostPaths) {
+    // One table for the whole list: making it reads the mounts and the store.
+    return PictureLocations(hostPaths, DriveTable::Current());
+}
+
+void SortPicturePaths(std::vector<std::string>& paths) {
+    const std::size_t n = paths.size();
+    if (n < 2)
+        return;
+    QCollator collator; // the user's locale
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Each text is made comparable once, so the sort itself only compares keys.
+    if (collator.locale().language() == QLocale::C) {
+        // The C locale compares by characters without case; its sort keys would keep case.
+        std::vector<QString> keys;
+        keys.reserve(n);
+        for (const std::string& path : paths)
+            keys.push_back(DecodeText(path).toCaseFolded());
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : paths[a] < paths[b];
+        });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (const std::string& path : paths)
+            keys.push_back(collator.sortKey(DecodeText(path)));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : paths[a] < paths[b];
+        });
+    }
+    std::vector<std::string> sorted;
+    sorted.reserve(n);
+    for (std::size_t i : order)
+        sorted.push_back(std::move(paths[i]));
+    paths = std::move(sorted);
+}
+
+bool CanIndentPictures(const OutlineTree& tree) {
+    const HTREEITEM selected = tree.GetSelectedItem();
+    return selected != TVI_NONE && !tree.IsItemExpanded(selected);
+}
+
+ItemPlace PicturePlace(const OutlineTree& tree, HTREEITEM selected, bool indent) {
+    if (!tree.IsValid(selected))
+        return kLastTopLevel;
+    if (indent)
+        return {selected, TVI_LAST};
+    return {tree.GetParentItem(selected), selected};
+}
+
+bool CanDropOn(const OutlineTree& tree, HTREEITEM dragged, HTREEITEM target) {
+    return tree.IsValid(dragged) && tree.IsValid(target) && !IsWithinBranch(tree, target, dragged);
+}
+
+bool DropAsksAboveOrBelow(const OutlineTree& tree, HTREEITEM target) {
+    return target != TVI_NONE && target == tree.GetRootItem();
+}
+
+ItemPlace DropPlace(const OutlineTree& tree, HTREEITEM dragged, HTREEITEM target, bool aboveFirst) {
+    if (aboveFirst)
+        return kFirstTopLevel;
+    if (tree.IsItemExpanded(target))
+        return {target, TVI_FIRST};
+    // Dropped on the sibling just above it, an item moves above that sibling.
+    if (tree.GetNextSiblingItem(target) == dragged)
+        return PlaceOf(tree, target);
+    return {tree.GetParentItem(target), target};
+}
+
+// The operations of the document's edits that bring pictures in and drag a branch.
+
+OutlineEdit OutlineEdits::ImportPictures(HTREEITEM selected, bool indent,
+                                         const std::vector<std::string>& locations) {
+    return CreatePictureItems(OutlineEditKind::Import, selected, indent, locations);
+}
+
+OutlineEdit OutlineEdits::DropPictures(HTREEITEM selected, bool indent,
+                                       const std::vector<std::string>& locations) {
+    return CreatePictureItems(OutlineEditKind::Drop, selected, indent, locations);
+}
+
+OutlineEdit OutlineEdits::CreatePictureItems(OutlineEditKind kind, HTREEITEM selected, bool indent,
+                                             const std::vector<std::string>& locations) {
+    OutlineEdit edit;
+    edit.kind = kind;
+    edit.selectedBefore = tree_.GetSelectedItem();
+    ItemPlace place = PicturePlace(tree_, selected, indent);
+    for (const std::string& location : locations) {
+        const HTREEITEM item = tree_.InsertItem(location, place.parent, place.after);
+        if (item == TVI_NONE)
+            continue; // skipped; until one is made, the next again goes first
+        tree_.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
+        if (edit.created.empty()) {
+            edit.item = item;
+            edit.after = place;
+        }
+        edit.created.push_back(item);
+        place.after = item;
+    }
+    if (edit.created.empty())
+        return edit;
+    edit.branchItems = edit.created.size();
+    // Selecting the first shows it; as the selected item's child it opens that item.
+    tree_.SelectItem(edit.item);
+    RevealItem(tree_, edit.item);
+    Done(edit);
+    return edit;
+}
+
+OutlineEdit OutlineEdits::Drag(HTREEITEM item, ItemPlace place) {
+    return Move(OutlineEditKind::Drag, item, place);
+}
