@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 
 bool IsAcceptedDropPath(std::string_view path) {
     static constexpr std::array<std::string_view, 6> kAccepted = {".JPG", ".GIF", ".BMP",
@@ -109,6 +110,12 @@ ItemPlace DropPlace(const OutlineTree& tree, HTREEITEM dragged, HTREEITEM target
 
 // The operations of the document's edits that bring pictures in and drag a branch.
 
+namespace {
+// Up to this many picture items are told to the outline's observers one by one; more come as
+// one change of the whole outline, which costs a view about as much as a few single inserts.
+constexpr std::size_t kPictureItemsOneByOne = 4;
+} // namespace
+
 OutlineEdit OutlineEdits::ImportPictures(HTREEITEM selected, bool indent,
                                          const std::vector<std::string>& locations) {
     return CreatePictureItems(OutlineEditKind::Import, selected, indent, locations);
@@ -124,25 +131,47 @@ OutlineEdit OutlineEdits::CreatePictureItems(OutlineEditKind kind, HTREEITEM sel
     OutlineEdit edit;
     edit.kind = kind;
     edit.selectedBefore = tree_.GetSelectedItem();
-    ItemPlace place = PicturePlace(tree_, selected, indent);
-    for (const std::string& location : locations) {
-        const HTREEITEM item = tree_.InsertItem(location, place.parent, place.after);
-        if (item == TVI_NONE)
-            continue; // skipped; until one is made, the next again goes first
-        tree_.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
-        if (edit.created.empty()) {
-            edit.item = item;
-            edit.after = place;
-        }
-        edit.created.push_back(item);
-        place.after = item;
+    const ItemPlace first = PicturePlace(tree_, selected, indent);
+    // Many new items reach the views as one change: told one by one, a view would lay out
+    // the whole outline again for each.
+    struct Bulk {
+        OutlineTree& tree;
+        explicit Bulk(OutlineTree& t) : tree(t) { tree.BeginBulkChange(); }
+        ~Bulk() { tree.EndBulkChange(); }
+        Bulk(const Bulk&) = delete;
+        Bulk& operator=(const Bulk&) = delete;
+    };
+    std::optional<Bulk> bulk;
+    if (locations.size() > kPictureItemsOneByOne)
+        bulk.emplace(tree_);
+    const auto make = [&](const std::string& location, HTREEITEM after) {
+        const HTREEITEM item = tree_.InsertItem(location, first.parent, after);
+        if (item != TVI_NONE)
+            tree_.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
+        return item; // a failed one is skipped
+    };
+    // Each item goes directly after the one before. At the end of a level that is an append;
+    // elsewhere the last one is made first and each of the others in front of it, right at the
+    // first place, so the rows behind them are not counted again for every item.
+    if (first.after == TVI_LAST) {
+        for (const std::string& location : locations)
+            if (const HTREEITEM item = make(location, TVI_LAST))
+                edit.created.push_back(item);
+    } else {
+        for (auto location = locations.rbegin(); location != locations.rend(); ++location)
+            if (const HTREEITEM item = make(*location, first.after))
+                edit.created.push_back(item);
+        std::reverse(edit.created.begin(), edit.created.end());
     }
     if (edit.created.empty())
         return edit;
+    edit.item = edit.created.front();
+    edit.after = first;
     edit.branchItems = edit.created.size();
     // Selecting the first shows it; as the selected item's child it opens that item.
     tree_.SelectItem(edit.item);
     RevealItem(tree_, edit.item);
+    bulk.reset();
     Done(edit);
     return edit;
 }

@@ -230,13 +230,27 @@ void TestPictureItems::picturePlaces() {
     QFETCH(bool, indent);
     QFETCH(bool, canIndent);
     QFETCH(QString, after);
-    Fixture f(outline);
-    QCOMPARE(CanIndentPictures(f.tree), canIndent);
-    const OutlineEdit edit =
-        f.edits.ImportPictures(f.tree.GetSelectedItem(), indent, {"P1", "P2", "P3"});
-    QVERIFY(edit.changed);
-    QCOMPARE(Describe(f.tree), after);
-    QCOMPARE(f.modified, 1);
+    // A few items are told to the outline's observers one by one, many as one change: both
+    // end the same.
+    for (const int count : {3, 12}) {
+        Fixture f(outline);
+        QCOMPARE(CanIndentPictures(f.tree), canIndent);
+        std::vector<std::string> locations;
+        QStringList run;
+        for (int i = 1; i <= count; ++i) {
+            locations.push_back("P" + std::to_string(i));
+            run << QStringLiteral("P%1").arg(i);
+        }
+        const OutlineEdit edit =
+            f.edits.ImportPictures(f.tree.GetSelectedItem(), indent, locations);
+        QVERIFY(edit.changed);
+        QCOMPARE(edit.created.size(), std::size_t(count));
+        QString expected = after;
+        expected.replace(QStringLiteral("P1 P2 P3"), run.join(QLatin1Char(' ')));
+        QCOMPARE(Describe(f.tree), expected);
+        QCOMPARE(f.modified, 1);
+        QCOMPARE(f.applied.size(), 1);
+    }
 }
 
 void TestPictureItems::importReportsWhatItMade() {

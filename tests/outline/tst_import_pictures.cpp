@@ -293,6 +293,10 @@ void TestImportPictures::aSelectionOfAnySize() {
         QCOMPARE(QString::fromStdString(Tree().GetItemText(item)),
                  Location() + QLatin1Char('\\') + name.arg(i, 4, 10, QLatin1Char('0')));
     QCOMPARE(modified, 1);
+    // The pane shows them all, the first selected.
+    QCOMPARE(view->model()->rowCount(), 80);
+    QCOMPARE(view->currentIndex(), view->IndexOf(Tree().GetRootItem()));
+    QCOMPARE(Tree().GetSelectedItem(), Tree().GetRootItem());
 }
 
 void TestImportPictures::filesNoDriveHoldsAreNotTaken() {
