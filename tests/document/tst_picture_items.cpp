@@ -2,6 +2,7 @@
 // dropped files are taken, the order of the paths, host paths in drive form, where the new
 // picture items go, where a dragged branch lands, and what each operation reports.
 #include "Drives.h"
+#include "ItemList.h"
 #include "OutlineEdits.h"
 #include "OutlineNotation.h"
 #include "PictureItems.h"
@@ -71,6 +72,7 @@ private slots:
     void dropRules();
     void onlyTheFirstItemAsks();
     void dragReportsTheMove();
+    void listsBesideTheOutlineLoseTheOldItems();
     void dragOfADeepBranch();
 };
 
@@ -404,6 +406,19 @@ void TestPictureItems::dragReportsTheMove() {
     QCOMPARE(edit.branchItems, std::size_t(4));
     QCOMPARE(edit.selectedAfter, edit.item);
     QCOMPARE(Describe(f.tree), QStringLiteral("B *A[A1[A11] A2]"));
+}
+
+void TestPictureItems::listsBesideTheOutlineLoseTheOldItems() {
+    // The search results never keep an item that a drag re-created elsewhere.
+    Fixture f("*A[A1] B C");
+    TrackedItemList results(f.tree);
+    results.push_back(f["A1"]);
+    results.push_back(f["B"]);
+    results.push_back(f["A"]);
+    const HTREEITEM b = f["B"];
+    f.edits.Drag(f["A"], DropPlace(f.tree, f["A"], f["C"]));
+    QCOMPARE(results.size(), std::size_t(1));
+    QCOMPARE(results[0], b);
 }
 
 void TestPictureItems::dragOfADeepBranch() {
