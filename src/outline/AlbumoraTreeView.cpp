@@ -13,12 +13,12 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTimer>
-#include <QToolTip>
 #include <algorithm>
 #include <limits>
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -97,6 +98,7 @@ private slots:
     void theFirstItemAsks();
     void theMovedBranchIsCollapsedAndSelected();
     void pressingSelectsOnlyWithoutADrag();
+    void aSecondClickStillRenames();
     void whileDragging();
     void openAfterTwoTicks();
     void scrollZones();
@@ -346,6 +348,22 @@ void TestOutlineDrag::pressingSelectsOnlyWithoutADrag() {
     Release(QPoint(-40, -40));
     QCOMPARE(Tree().GetSelectedItem(), Item("C"));
     QVERIFY(pages.empty());
+}
+
+void TestOutlineDrag::aSecondClickStillRenames() {
+    // The press that waits for a drag is still a click: on the selected item it opens the
+    // label for editing, as before.
+    Build(Tree(), "*A B");
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, At("A"));
+    const auto editor = [this] {
+        auto* line = Surface()->findChild<QLineEdit*>();
+        return line && line->isVisible() ? line : nullptr;
+    };
+    QTRY_VERIFY(editor());
+    QCOMPARE(editor()->text(), QStringLiteral("A"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor());
+    QCOMPARE(Describe(Tree()), QStringLiteral("*A B"));
 }
 
 void TestOutlineDrag::whileDragging() {
