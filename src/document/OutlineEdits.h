@@ -55,6 +55,8 @@ struct OutlineEdit {
     ItemPlace after;                // Add, Indent, Un-indent, Move, Paste: where the item was put
     std::size_t branchItems = 0;    // items added, moved, removed or pasted
     std::size_t tops = 1;           // Insert: the sibling branches made, item the first of them
+    // Import Pictures, dropped files: the new items, a run of siblings in order.
+    std::vector<HTREEITEM> created;
     // The texts before: Edit all three (the label in title), Rename the label, Location the
     // picture location; hadRecord tells whether the item had a record.
     CItemData oldTexts;
@@ -104,6 +106,17 @@ public:
     OutlineEdit Cut(HTREEITEM item, CItemClipboard& clipboard);
     // Inserts a fresh copy of the clipboard's branch at the place and selects it.
     OutlineEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
+    // One new item per picture location, in the order given: its label is the location, its
+    // record an empty caption and the location. The first goes to PicturePlace(selected,
+    // indent), each further one directly after the one before; the first is selected and shown.
+    // Import Pictures and files dropped from the file manager differ only in their names.
+    OutlineEdit ImportPictures(HTREEITEM selected, bool indent,
+                               const std::vector<std::string>& locations);
+    OutlineEdit DropPictures(HTREEITEM selected, bool indent,
+                             const std::vector<std::string>& locations);
+    // Moves the dragged item with its branch to the place (DropPlace), re-created as Indent
+    // does; the moved item is selected.
+    OutlineEdit Drag(HTREEITEM item, ItemPlace place);
 
     // The general operations, named by their command.
     // Moves the item's branch to the place as Indent does (MoveBranch); nothing when the place
@@ -128,6 +141,9 @@ public:
 private:
     struct Scope;
     OutlineEdit MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item, ItemPlace place);
+    // Import Pictures and dropped files: one Insert of a run of picture items.
+    OutlineEdit CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
+                                   const std::vector<std::string>& locations);
     bool Remove(OutlineEdit& edit, HTREEITEM item);
     void Done(OutlineEdit& edit);
 

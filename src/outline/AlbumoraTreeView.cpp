@@ -2,13 +2,18 @@
 
 #include "Ids.h"
 #include "OutlineCommands.h"
+#include "OutlineDrag.h"
 #include "OutlineEdits.h"
 #include "PictureFileCommands.h"
 #include "ResourceStrings.h"
+#include "PictureImport.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QTimer>
@@ -16,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <algorithm>
 #include <limits>
@@ -140,7 +146,12 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // A slow second click on the selected item renames it; F2 belongs to the Edit command.
     setEditTriggers(QAbstractItemView::SelectedClicked);
-    setDragEnabled(true);
+    // Items are dragged by the pane's own drag, not the item view's.
+    setDragEnabled(false);
+    drag_ = std::make_unique<COutlineDrag>(*this);
+    // Picture files dropped from the file manager.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setIconSize(QSize(18, 18));
 }
 
@@ -169,6 +180,8 @@ void CAlbumoraTreeView::ShowSelectedItem() {
 
 void CAlbumoraTreeView::SetEdits(OutlineEdits* edits) {
     commands_ = edits ? std::make_unique<COutlineCommands>(*this, *edits) : nullptr;
+    import_ = edits ? std::make_unique<CPictureImport>(*this, *edits) : nullptr;
+    drag_->SetEdits(edits);
     if (edits)
         model_->SetRenameHandler(
             [edits](HTREEITEM item, std::string label) { edits->Rename(item, std::move(label)); });
@@ -207,6 +220,8 @@ bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
     if (commands_ && commands_->OnCmdMsg(id, ui))
         return true;
     if (pictureFiles_ && pictureFiles_->OnCmdMsg(id, ui))
+        return true;
+    if (import_ && import_->OnCmdMsg(id, ui))
         return true;
     for (CommandTarget* feature : features_)
         if (feature->OnCmdMsg(id, ui))
@@ -385,6 +400,19 @@ void CAlbumoraTreeView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && !drag_->IsDragging()) {
+        // A press on an item's row (not on its expander) may begin a drag: like the system's
+        // tree, the item is selected at the release, and a drag leaves the selection alone.
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        if (index.isValid() && pos.x() >= visualRect(index).left() && state() != EditingState) {
+            pendingPress_.reset(e->clone());
+            pressItem_ = ItemOf(index);
+            e->accept();
+            return;
+        }
+        pendingPress_.reset();
+    }
     if (e->button() != Qt::RightButton) {
         // A click on the expander of an item at the deepest level selects it instead.
         NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
@@ -401,9 +429,108 @@ void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
     ShowContextMenu(pos);
 }
 
+void CAlbumoraTreeView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (drag_->IsDragging()) {
+        drag_->MouseMove(pos);
+        e->accept();
+        return;
+    }
+    if (pendingPress_) {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            pendingPress_.reset(); // the release went elsewhere
+        } else if ((pos - pendingPress_->position().toPoint()).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            pendingPress_.reset();
+            if (tree_.IsValid(pressItem_)) {
+                drag_->Begin(pressItem_);
+                drag_->MouseMove(pos);
+            }
+        }
+        e->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(e);
+}
+
 void CAlbumoraTreeView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && drag_->IsDragging()) {
+        drag_->ButtonUp(e->position().toPoint());
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::LeftButton && pendingPress_) {
+        // No drag began: the press selects now, as a plain click does.
+        const std::unique_ptr<QMouseEvent> press = std::move(pendingPress_);
+        NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(press->position().toPoint()))));
+        QTreeView::mousePressEvent(press.get());
+    }
     NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
     QTreeView::mouseReleaseEvent(e);
+}
+
+void CAlbumoraTreeView::keyReleaseEvent(QKeyEvent* e) {
+    // Escape ends a drag with a drop on the current target; it does not cancel the move.
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat() && drag_->IsDragging())
+        drag_->EscapeReleased();
+    QTreeView::keyReleaseEvent(e);
+}
+
+void CAlbumoraTreeView::dragEnterEvent(QDragEnterEvent* e) {
+    if (import_ && CPictureImport::HasDroppedFiles(*e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CAlbumoraTreeView::dragMoveEvent(QDragMoveEvent* e) {
+    // Where the files are dropped plays no part.
+    if (import_ && CPictureImport::HasDroppedFiles(*e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CAlbumoraTreeView::dropEvent(QDropEvent* e) {
+    if (!import_ || !CPictureImport::HasDroppedFiles(*e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    std::vector<std::string> paths = CPictureImport::DroppedPicturePaths(*e->mimeData());
+    e->acceptProposedAction();
+    // The file manager is let go first; the question and the new items come after.
+    QTimer::singleShot(0, this, [this, paths = std::move(paths)] {
+        if (import_)
+            import_->DropFiles(paths);
+    });
+}
+
+void CAlbumoraTreeView::SetDropHighlight(HTREEITEM item) {
+    if (dropHighlight_ == item)
+        return;
+    dropHighlight_ = item;
+    viewport()->update();
+}
+
+void CAlbumoraTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    if (dropHighlight_ == TVI_NONE) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem row = option;
+    if (ItemOf(index) == dropHighlight_) {
+        row.state |= QStyle::State_Selected;
+    } else {
+        // The selection's own highlight gives way to the target's.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            row.palette.setColor(group, QPalette::Highlight,
+                                 row.palette.color(group, QPalette::Base));
+            row.palette.setColor(group, QPalette::HighlightedText,
+                                 row.palette.color(group, QPalette::Text));
+        }
+    }
+    QTreeView::drawRow(painter, row, index);
 }
 
 void CAlbumoraTreeView::mouseDoubleClickEvent(QMouseEvent* e) {

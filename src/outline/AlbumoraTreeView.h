@@ -2,7 +2,9 @@
 // The outline pane: the left pane of the main window. It shows the document's outline tree
 // through OutlineModel, keeps the tree's selection and expanded flags and the view's in step,
 // shows the selected item in the picture pane, renames items in place and offers the
-// "&Outline" menu as its context menu. It is the first command target of the route.
+// "&Outline" menu as its context menu. Items are moved by dragging them with the left button
+// (COutlineDrag), and picture files dropped from the file manager become items. It is the
+// first command target of the route.
 
 #include "CommandTarget.h"
 #include "ItemList.h"
@@ -15,11 +17,14 @@
 #include <vector>
 
 class COutlineCommands;
+class COutlineDrag;
+class CPictureImport;
 class OutlineEdits;
 class CPictureFileCommands;
 class LocationEdits;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 
 class CAlbumoraTreeView : public QTreeView, public CommandTarget {
     Q_OBJECT
@@ -61,6 +66,16 @@ public:
     void AddCommandTarget(CommandTarget* target) { features_.push_back(target); }
     void RemoveCommandTarget(CommandTarget* target) { std::erase(features_, target); }
 
+    // Import Pictures and dropped picture files; null without the document's edits.
+    CPictureImport* Import() const { return import_.get(); }
+    // The drag of an item inside the pane.
+    COutlineDrag& Drag() const { return *drag_; }
+
+    // The item drawn as the target of a drag (TVI_NONE for none); while there is one, the
+    // selected item is drawn as a plain row, so only the target shows highlighted.
+    void SetDropHighlight(HTREEITEM item);
+    HTREEITEM DropHighlight() const { return dropHighlight_; }
+
     bool OnCmdMsg(int id, CmdUI* ui) override;
 
     // Open or close every branch at once: the tree's flags are set first and the view lays
@@ -98,6 +113,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -139,4 +161,10 @@ private:
     std::size_t flagsBeforeInsert_ = 0;          // the tree's expanded flags before rows came in
     std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
     std::unique_ptr<CPictureFileCommands> pictureFiles_;
+    std::unique_ptr<CPictureImport> import_;
+    std::unique_ptr<COutlineDrag> drag_;
+    // A left press on an item waits here: it selects at the release, unless a drag begins.
+    std::unique_ptr<QMouseEvent> pendingPress_;
+    HTREEITEM pressItem_ = TVI_NONE;
+    HTREEITEM dropHighlight_ = TVI_NONE;
 };

@@ -45,6 +45,16 @@ QByteArray ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The bytes the document's outline would be saved as.
+QByteArray SavedBytes(CAlbumoraDoc& doc) {
+    std::string bytes;
+    {
+        ArchiveWriter w(bytes);
+        WriteOutline(doc.Tree(), w);
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
 } // namespace
 
 class TestAlbumDocument : public QObject {
@@ -112,6 +122,36 @@ private slots:
                  std::string("C:\\Sunset.jpg"));
         QVERIFY(QFile::exists(QString::fromStdString(newPath)));
         QVERIFY(!QFile::exists(QString::fromStdString(oldPath)));
+    }
+
+    // Importing pictures and dragging an item are steps of the history like the editing
+    // commands: Undo takes each back whole, Redo does it again.
+    void undoOfAnImportAndOfADrag() {
+        CAlbumoraDoc doc;
+        OutlineTree& tree = doc.Tree();
+        const HTREEITEM a = tree.InsertItem("A");
+        tree.SetItemData(a, std::make_unique<CItemData>());
+        const HTREEITEM b = tree.InsertItem("B");
+        tree.SetItemData(b, std::make_unique<CItemData>());
+        tree.SelectItem(a);
+        const QByteArray before = SavedBytes(doc);
+
+        QVERIFY(doc.Edits().ImportPictures(a, false, {"C:\\p\\1.jpg", "C:\\p\\2.jpg"}).changed);
+        QCOMPARE(tree.GetCount(), std::size_t(4));
+        const QByteArray imported = SavedBytes(doc);
+        doc.OnEditUndo();
+        QCOMPARE(SavedBytes(doc), before);
+        doc.OnEditRedo();
+        QCOMPARE(SavedBytes(doc), imported);
+        doc.OnEditUndo();
+
+        // B dragged onto A goes below it, as its child.
+        const HTREEITEM dragged = tree.GetNextSiblingItem(tree.GetRootItem());
+        QVERIFY(doc.Edits().Drag(dragged, ItemPlace{tree.GetRootItem(), TVI_LAST}).changed);
+        QCOMPARE(tree.GetChildItem(tree.GetRootItem()) != TVI_NONE, true);
+        doc.OnEditUndo();
+        QCOMPARE(SavedBytes(doc), before);
+        QVERIFY(!doc.IsModified());
     }
 
     void openingAnotherAlbumDropsTheOldItemsFromTheLists() {
