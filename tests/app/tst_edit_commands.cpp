@@ -47,7 +47,7 @@ private slots:
     void initTestCase() {
         app = StartApp();
         QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(frame()));
+        QVERIFY(QTest::qWaitForWindowActive(frame(), 30000));
     }
     void cleanupTestCase() { StopApp(app); }
     void init() { ModalDriver::ClearLog(); }

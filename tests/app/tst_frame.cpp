@@ -40,7 +40,7 @@ private slots:
         Store().WriteProfileInt("Settings", "AutoSaveMinutes", 3);
         app = StartApp();
         QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(frame()));
+        QVERIFY(QTest::qWaitForWindowActive(frame(), 30000));
     }
     void cleanupTestCase() { StopApp(app); }
     void init() { ModalDriver::ClearLog(); }

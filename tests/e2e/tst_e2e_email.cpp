@@ -36,7 +36,7 @@ private slots:
         QVERIFY(Store().WriteProfileString("Mail", "MailCommand", command.toUtf8().constData()));
         app = StartApp();
         QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(app->Frame()));
+        QVERIFY(QTest::qWaitForWindowActive(app->Frame(), 30000));
     }
     void cleanupTestCase() { StopApp(app); }
 

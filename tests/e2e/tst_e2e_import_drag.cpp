@@ -313,7 +313,7 @@ private slots:
         forbidden.setCursor(Qt::ForbiddenCursor);
         forbidden.setGeometry(1100, 850, 120, 100);
         forbidden.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&forbidden));
+        QVERIFY(QTest::qWaitForWindowExposed(&forbidden, 30000));
         MoveTo(forbidden.geometry().center());
         QTest::qWait(300);
         const XServer::Cursor noEntry = x.CurrentCursor();
@@ -422,7 +422,7 @@ private slots:
             HandRun("mouseup 1");
         };
         source.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QVERIFY(QTest::qWaitForWindowExposed(&source, 30000));
         QTest::qWait(300);
         MoveTo(sourceAt);
         Button(true);

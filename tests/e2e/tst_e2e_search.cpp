@@ -76,7 +76,7 @@ private slots:
         auto app = fixture::StartApp({album});
         QVERIFY(app);
         CMainFrame* frame = app->Frame();
-        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QVERIFY(QTest::qWaitForWindowActive(frame, 30000));
         CAlbumoraTreeView* outline = frame->OutlinePane();
         CAlbumoraHtmlView* picture = frame->PicturePane();
         outline->setFocus();

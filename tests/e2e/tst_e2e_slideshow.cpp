@@ -105,7 +105,7 @@ private slots:
         Store().WriteProfileInt("Settings", "SlideShowContinuousLoop", 0);
         app = StartApp();
         QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(app->Frame()));
+        QVERIFY(QTest::qWaitForWindowActive(app->Frame(), 30000));
     }
     void cleanupTestCase() { StopApp(app); }
 

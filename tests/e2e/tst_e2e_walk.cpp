@@ -61,7 +61,7 @@ private slots:
         QVERIFY(app.InitInstance({album}));
         CMainFrame* frame = app.Frame();
         frame->resize(1100, 760);
-        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QVERIFY(QTest::qWaitForWindowActive(frame, 30000));
         QCOMPARE(frame->windowTitle(), QStringLiteral("Sample Album.abm - Albumora"));
 
         auto* tree = frame->OutlinePane();

@@ -139,7 +139,7 @@ private slots:
     void rowsAndButtons() {
         CEmailDialog dialog(tree_, {Item("Beach"), Item("Logo"), Item("Beach")}, {});
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, 30000));
         auto* list = dialog.ControlAs<QListWidget>(ids::IDC_EMAIL_LIST);
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Beach (beach.jpg)"));

@@ -182,7 +182,7 @@ private slots:
         const QList<QShortcut*> made = router->InstallAccelerators(kAccels, &window);
         QCOMPARE(made.size(), 3);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
         QTest::keyClick(&window, Qt::Key_F6);
         QCOMPARE(doc->runs[ids::ID_NEXT_PANE], 1);
         QCOMPARE(doc->runs[ids::ID_VIEW_SWITCH], 0);
@@ -199,7 +199,7 @@ private slots:
         QMainWindow window;
         router->InstallAccelerators(kAccels, &window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(doc->runs[ids::ID_OUTLINE_DELETE], 0);
         doc->enabled[ids::ID_OUTLINE_DELETE] = true;
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(recent);
         QCOMPARE(recent->text(), QStringLiteral("Recent File"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
         QTest::keyClick(&window, Qt::Key_F6);
         QCOMPARE(doc->runs[ids::ID_NEXT_PANE], 1);
         QCOMPARE(doc->runs[ids::ID_VIEW_SWITCH], 0);

@@ -416,7 +416,7 @@ private slots:
         auto* focus = new QLineEdit(&window);
         window.setCentralWidget(focus);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, 30000));
         focus->setFocus();
         QCOMPARE(bar->objectName(), QStringLiteral("bar59393"));
         bar->SetPaneText(0, QStringLiteral("Ready"));

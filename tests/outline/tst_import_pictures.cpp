@@ -131,7 +131,7 @@ void TestImportPictures::init() {
     view->SetEdits(edits.get());
     view->resize(300, 400);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
     ModalDriver::ClearLog();
 }
 

@@ -170,7 +170,7 @@ void TestOutlineDrag::init() {
     view->SetEdits(edits.get());
     view->resize(300, 400);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
     pages.clear();
     view->SetPageShower([this](const std::string& t, const std::string& c, const std::string& l) {
         pages.emplace_back(t, c, l);

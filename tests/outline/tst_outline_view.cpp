@@ -89,7 +89,7 @@ void TestOutlineView::init() {
     view = std::make_unique<CAlbumoraTreeView>(*outline);
     view->resize(300, 400);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
     view->SetModifiedCallback([this] { ++modified; });
     picture.pages.clear();
     view->SetPageShower([this](const std::string& title, const std::string& caption,

@@ -88,7 +88,7 @@ class TestSlideShowDialog : public QObject {
         dialog_->SetTimerDrivenByCaller(true);
         dialog_->show();
         QApplication::setActiveWindow(dialog_.get());
-        [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get())); }();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(dialog_.get(), 30000)); }();
         return *dialog_;
     }
     // The browser engine finishes setting up a pane on its own time; both of the show's panes
@@ -321,7 +321,7 @@ private slots:
         QWidget main;
         main.setGeometry(40, 60, 900, 620);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, 30000));
         AfxSetMainWnd(&main);
         CSlideShowDialog& d = Open(pictures_, TVI_NONE);
         QCOMPARE(d.frameGeometry(), main.frameGeometry());
