@@ -750,21 +750,6 @@ Status readStore(const std::string& path, FileBytes& out, int& error) {
     return s == Status::Ok ? file.ReadAll(out, error) : s;
 }
 
-bool writeAll(int fd, std::string_view data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= std::size_t(n);
-    }
-    return true;
-}
-
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -811,18 +796,17 @@ bool keepAside(const std::string& path, std::string_view bytes, bool haveBytes) 
             continue;
         if (!haveBytes)
             return false;
-        // No hard links here: copy what was read.
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok)
-            ::unlink(name.c_str());
-        return ok;
+        // No hard links here: copy what was read, under a name not yet taken.
+        safefile::Options options;
+        options.createMode = 0600;
+        options.keepOwnerAndMode = false;
+        options.refuseReadOnly = false;
+        options.replaceExisting = false;
+        options.testSteps = false;
+        const safefile::Result written = safefile::Write(name, bytes, options);
+        if (written.error == EEXIST)
+            continue;
+        return bool(written);
     }
     return false;
 }
