@@ -206,7 +206,8 @@ private slots:
         bool restored = false;
         auto comeForward = [&] {
             BringWindowForward(&main, 77);
-            QTest::qWaitFor([&] { return QApplication::activeWindow() != &other; }, 5000);
+            // Whether it came forward is what the caller checks, through `active`.
+            (void)QTest::qWaitFor([&] { return QApplication::activeWindow() != &other; }, 5000);
             active = QApplication::activeWindow();
             restored = !main.isMinimized() && main.isVisible();
         };
