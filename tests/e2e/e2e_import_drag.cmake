@@ -3,7 +3,7 @@ find_package(X11 QUIET)
 if(X11_FOUND AND X11_Xfixes_FOUND)
     albumora_add_test(test_e2e_import_drag NEEDS_DISPLAY
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_e2e_import_drag.cpp
-        LIBS Qt6::Widgets X11::X11 X11::Xfixes)
+        LIBS Qt6::Widgets X11::X11 X11::Xfixes albumora_e2e_support)
     target_compile_definitions(test_e2e_import_drag PRIVATE
         ALBUMORA_EXE="$<TARGET_FILE:albumora>"
         ALBUMORA_DRAG_CURSOR="${CMAKE_SOURCE_DIR}/src/resources/cursors/163.png")

@@ -3,6 +3,8 @@
 // a caption, indents one, cuts a branch and pastes it above the first item, saves, and the
 // file holds exactly the album made.
 
+#include "XWindows.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,12 +16,7 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using namespace e2e;
 
 void Keys(const QString& keys) {
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
@@ -29,35 +26,6 @@ void Keys(const QString& keys) {
 void Type(const QString& text) {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     QThread::msleep(150);
-}
-
-QString FindWindow(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
-}
-
-QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString id = FindWindow(namePattern);
-        if (!id.isEmpty())
-            return id;
-        QThread::msleep(100);
-    }
-    return {};
-}
-
-bool WaitForWindowGone(const QString& namePattern, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (FindWindow(namePattern).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
 }
 
 bool WaitForFile(const QString& path, int timeoutMs) {

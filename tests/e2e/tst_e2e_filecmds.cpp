@@ -4,6 +4,8 @@
 // scale mode are changed (with a look at the help on the way), after which the store holds
 // them and the picture pane shows the picture rescaled.
 
+#include "XWindows.h"
+
 #include "Archive.h"
 #include "OutlineFile.h"
 #include "OutlineTree.h"
@@ -25,12 +27,8 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using e2e::FindWindow;
+using e2e::Xdotool;
 
 void Keys(const QString& keys) {
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
@@ -40,12 +38,6 @@ void Keys(const QString& keys) {
 void Type(const QString& text) {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
     QThread::msleep(200);
-}
-
-QString FindWindow(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -3,6 +3,8 @@
 // pointer's shape and the mouse grab watched from outside), picture files are dropped on the
 // outline from another program, and the saved file holds exactly the album made.
 
+#include "XWindows.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -43,12 +45,8 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using e2e::FindWindows;
+using e2e::Xdotool;
 
 void Keys(const QString& keys) {
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
@@ -90,12 +88,6 @@ void HandGlide(const QPoint& from, const QPoint& to, int steps) {
         const QPoint at = from + (to - from) * i / steps;
         HandRun("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()));
     }
-}
-
-QStringList FindWindows(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
 }
 
 QRect Geometry(const QString& window) {

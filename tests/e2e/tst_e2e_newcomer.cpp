@@ -2,6 +2,8 @@
 // with xdotool: help in its own window, an album opened, the window moved and resized; the
 // next start brings the window back where it was left.
 
+#include "XWindows.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,41 +16,7 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString FindWindow(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
-}
-
-QString WaitForWindow(const QString& namePattern, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString id = FindWindow(namePattern);
-        if (!id.isEmpty())
-            return id;
-        QThread::msleep(200);
-    }
-    return {};
-}
-
-bool WaitForNoWindow(const QString& namePattern, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (FindWindow(namePattern).isEmpty())
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
-}
+using namespace e2e;
 
 // "x,y wxh" of a window as the window manager has it.
 QString Geometry(const QString& window) {
@@ -100,7 +68,7 @@ private slots:
         QVERIFY2(!help.isEmpty(), "F1 showed no help window");
         QThread::msleep(1500);
         Keys(QStringLiteral("Escape"));
-        QVERIFY2(WaitForNoWindow(QStringLiteral("^Albumora Help$"), 10000),
+        QVERIFY2(WaitForWindowGone(QStringLiteral("^Albumora Help$"), 10000),
                  "Escape did not close the help");
 
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

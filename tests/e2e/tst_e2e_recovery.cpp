@@ -3,6 +3,8 @@
 // middle of Ctrl+S (by the save's own test hook), and the next start offers the old album
 // back and puts it back.
 
+#include "XWindows.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,25 +20,7 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString WaitForWindow(const QString& namePattern, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), namePattern});
-        if (!ids.isEmpty())
-            return ids.split(QLatin1Char('\n')).first();
-        QThread::msleep(200);
-    }
-    return {};
-}
+using namespace e2e;
 
 void Key(const QString& window, const QString& keys) {
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

@@ -1,6 +1,8 @@
 // The real program under a real X server, driven from outside with xdotool as a user would:
 // it opens the sample album, shows its title, and Save As through the menu writes the same bytes.
 
+#include "XWindows.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,26 +14,7 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The first window whose name matches, within the timeout.
-QString WaitForWindow(const QString& namePattern, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), namePattern});
-        if (!ids.isEmpty())
-            return ids.split(QLatin1Char('\n')).first();
-        QThread::msleep(200);
-    }
-    return {};
-}
+using namespace e2e;
 
 bool WaitForFile(const QString& path, qint64 size, int timeoutMs) {
     QElapsedTimer t;

@@ -6,6 +6,8 @@
 // a window. A stopped instance, a killed instance's socket, another user's sockets and files
 // planted in the runtime folder never get in the way.
 
+#include "XWindows.h"
+
 #include "InstanceFixture.h"
 
 #include <QDir>
@@ -24,26 +26,16 @@ using namespace instance_fixture;
 
 namespace {
 
+using e2e::FindWindows;
+using e2e::Xdotool;
+
 const QString kChooser = QStringLiteral("^Albumora is Already Running$");
 const QString kApple = QStringLiteral("apple.abm - Albumora");
 const QString kBanana = QStringLiteral("Banana.abm - Albumora");
 const QString kCherry = QStringLiteral("cherry.abm - Albumora");
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 QString Exact(const QString& title) {
     return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
-}
-
-QStringList VisibleWindows(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
 }
 
 // The first visible window whose name matches, within the timeout.
@@ -51,7 +43,7 @@ QString WaitForWindow(const QString& namePattern, int timeoutMs = 60000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-        const QStringList ids = VisibleWindows(namePattern);
+        const QStringList ids = FindWindows(namePattern);
         if (!ids.isEmpty())
             return ids.first();
         QThread::msleep(100);
@@ -122,11 +114,11 @@ class TestE2eSessions : public QObject {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 30000) {
-            if (!VisibleWindows(Exact(ownTitle)).isEmpty())
+            if (!FindWindows(Exact(ownTitle)).isEmpty())
                 return false;
             if (p->waitForFinished(100))
                 return p->exitStatus() == QProcess::NormalExit &&
-                       VisibleWindows(Exact(ownTitle)).isEmpty();
+                       FindWindows(Exact(ownTitle)).isEmpty();
         }
         return false;
     }
@@ -162,7 +154,7 @@ private slots:
     void aFirstStartShowsNoChooser() {
         apple = Start({Album("apple.abm")});
         QVERIFY(!WaitForWindow(Exact(kApple)).isEmpty());
-        QVERIFY(VisibleWindows(kChooser).isEmpty());
+        QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(Sockets(runtime).size(), 1);
     }
 
@@ -172,7 +164,7 @@ private slots:
         QVERIFY2(!chooser.isEmpty(), "the chooser did not show");
         Key(QStringLiteral("Return"));
         QVERIFY(!WaitForWindow(Exact(kBanana)).isEmpty());
-        QVERIFY(VisibleWindows(kChooser).isEmpty());
+        QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(banana->state(), QProcess::Running);
         QCOMPARE(Sockets(runtime).size(), 2);
     }
@@ -264,15 +256,15 @@ private slots:
         Key(QStringLiteral("Escape"));
         QElapsedTimer t;
         t.start();
-        while (!VisibleWindows(QStringLiteral("^About Albumora$")).isEmpty() && t.elapsed() < 10000)
+        while (!FindWindows(QStringLiteral("^About Albumora$")).isEmpty() && t.elapsed() < 10000)
             QThread::msleep(100);
-        QVERIFY(VisibleWindows(QStringLiteral("^About Albumora$")).isEmpty());
+        QVERIFY(FindWindows(QStringLiteral("^About Albumora$")).isEmpty());
     }
 
     void aMinimisedInstanceIsRestored() {
         const QString window = WaitForWindow(Exact(kApple), 10000);
         Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
-        QVERIFY(VisibleWindows(Exact(kApple)).isEmpty());
+        QVERIFY(FindWindows(Exact(kApple)).isEmpty());
         ActivateOther(kBanana);
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
@@ -280,7 +272,7 @@ private slots:
         Key(QStringLiteral("alt+g"));
         QVERIFY(EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(kApple), qPrintable(ActiveWindowName()));
-        QVERIFY(!VisibleWindows(Exact(kApple)).isEmpty());
+        QVERIFY(!FindWindows(Exact(kApple)).isEmpty());
     }
 
     // A stopped instance does not hold up the chooser and is not listed: with only "apple"
@@ -378,7 +370,7 @@ private slots:
         QCOMPARE(Sockets(runtime).size(), 2);
         QProcess* p = Start({Album("cherry.abm")});
         QVERIFY(!WaitForWindow(Exact(kCherry)).isEmpty());
-        QVERIFY(VisibleWindows(kChooser).isEmpty());
+        QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(Sockets(runtime).size(), 1);
         QCOMPARE(p->state(), QProcess::Running);
     }

@@ -3,6 +3,8 @@
 // question), takes it back with Ctrl+Z and saves with Ctrl+S: the file is the sample byte for
 // byte. Ctrl+Y deletes the branch again, and the next save holds the album without it.
 
+#include "XWindows.h"
+
 #include "Archive.h"
 #include "OutlineFile.h"
 #include "OutlineTree.h"
@@ -19,45 +21,11 @@
 
 namespace {
 
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using namespace e2e;
 
 void Keys(const QString& keys) {
     Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
     QThread::msleep(200);
-}
-
-QString FindWindow(const QString& namePattern) {
-    const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), namePattern});
-    return ids.isEmpty() ? QString() : ids.split(QLatin1Char('\n')).first();
-}
-
-QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString id = FindWindow(namePattern);
-        if (!id.isEmpty())
-            return id;
-        QThread::msleep(100);
-    }
-    return {};
-}
-
-bool WaitForWindowGone(const QString& namePattern, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (FindWindow(namePattern).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
 }
 
 QByteArray ReadFile(const QString& path) {
