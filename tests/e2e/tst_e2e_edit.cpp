@@ -84,9 +84,16 @@ private slots:
         QThread::msleep(1000);
 
         // Alt+Insert adds below; the title field has the focus, Enter is OK.
-        const auto add = [](const QString& title) {
-            Keys(QStringLiteral("alt+Insert"));
-            if (WaitForWindow(QStringLiteral("^Add$")).isEmpty())
+        // On a loaded machine the first key may reach the window before it has the keyboard:
+        // the key is pressed once more, with the window made active again.
+        const auto add = [&window](const QString& title) {
+            QString dialog;
+            for (int attempt = 0; attempt < 2 && dialog.isEmpty(); ++attempt) {
+                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+                Keys(QStringLiteral("alt+Insert"));
+                dialog = WaitForWindow(QStringLiteral("^Add$"), 15000);
+            }
+            if (dialog.isEmpty())
                 return false;
             QThread::msleep(300);
             Type(title);
