@@ -8,25 +8,11 @@ namespace {
 
 // The item and its branch in pre-order with their levels below it (item at 0), without recursion.
 template <class F> void WalkBranch(const OutlineTree& tree, HTREEITEM top, F&& visit) {
-    HTREEITEM item = top;
     std::uint32_t level = 0;
-    while (item != TVI_NONE) {
+    int change = 0;
+    for (HTREEITEM item = top; item != TVI_NONE; item = tree.GetNextInBranch(item, top, &change)) {
+        level = std::uint32_t(int(level) + change);
         visit(item, level);
-        if (const HTREEITEM child = tree.GetChildItem(item)) {
-            item = child;
-            ++level;
-            continue;
-        }
-        while (item != top) {
-            if (const HTREEITEM next = tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = tree.GetParentItem(item);
-            --level;
-        }
-        if (item == top)
-            return;
     }
 }
 

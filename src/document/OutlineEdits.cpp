@@ -86,24 +86,9 @@ void RevealItem(OutlineTree& tree, HTREEITEM item) {
 std::size_t BranchSize(const OutlineTree& tree, HTREEITEM item) {
     if (!tree.IsValid(item))
         return 0;
-    std::size_t items = 1;
-    HTREEITEM next = tree.GetChildItem(item);
-    while (next != TVI_NONE) {
+    std::size_t items = 0;
+    for (HTREEITEM next = item; next != TVI_NONE; next = tree.GetNextInBranch(next, item))
         ++items;
-        if (const HTREEITEM child = tree.GetChildItem(next)) {
-            next = child;
-            continue;
-        }
-        while (next != TVI_NONE) {
-            if (const HTREEITEM sibling = tree.GetNextSiblingItem(next)) {
-                next = sibling;
-                break;
-            }
-            next = tree.GetParentItem(next);
-            if (next == item)
-                next = TVI_NONE;
-        }
-    }
     return items;
 }
 
@@ -137,24 +122,9 @@ HTREEITEM MoveBranch(OutlineTree& tree, HTREEITEM item, ItemPlace place) {
 
 void CollectItems(const OutlineTree& tree, ItemList& list, HTREEITEM item) {
     HTREEITEM next = item == TVI_NONE ? tree.GetRootItem() : tree.GetChildItem(item);
-    while (next != TVI_NONE) {
+    for (; next != TVI_NONE; next = tree.GetNextInBranch(next, item))
         if (tree.GetItemData(next))
             list.push_back(next);
-        if (const HTREEITEM child = tree.GetChildItem(next)) {
-            next = child;
-            continue;
-        }
-        // Up until a next sibling, but never above the given item.
-        while (next != TVI_NONE) {
-            if (const HTREEITEM sibling = tree.GetNextSiblingItem(next)) {
-                next = sibling;
-                break;
-            }
-            next = tree.GetParentItem(next);
-            if (next == item)
-                next = TVI_NONE;
-        }
-    }
 }
 
 OutlineEdits::OutlineEdits(OutlineTree& tree, std::function<void()> setModified)

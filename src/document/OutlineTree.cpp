@@ -475,6 +475,25 @@ HTREEITEM OutlineTree::GetParentItem(HTREEITEM item) const {
     return n && n->parent != kNoIndex ? d->HandleAt(n->parent) : TVI_NONE;
 }
 
+HTREEITEM OutlineTree::GetNextInBranch(HTREEITEM item, HTREEITEM top, int* levelChange) const {
+    int change = 1;
+    HTREEITEM next = GetChildItem(item);
+    if (next == TVI_NONE) {
+        // Up to the nearest level with a next sibling, never above top.
+        change = 0;
+        while (item != TVI_NONE && item != top) {
+            next = GetNextSiblingItem(item);
+            if (next != TVI_NONE)
+                break;
+            item = GetParentItem(item);
+            --change;
+        }
+    }
+    if (levelChange)
+        *levelChange = change;
+    return next;
+}
+
 HTREEITEM OutlineTree::GetLastChildItem(HTREEITEM item) const {
     const Kids* k = d->ChildrenOf(item);
     return k && !k->empty() ? d->HandleAt(k->back()) : TVI_NONE;

@@ -53,6 +53,10 @@ public:
     HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
     HTREEITEM GetParentItem(HTREEITEM item) const;     // TVI_NONE for a top-level item
     HTREEITEM GetLastChildItem(HTREEITEM item) const;  // item TVI_NONE: last top-level item
+    // The item after this one in pre-order that is still in top's branch (top TVI_NONE: the
+    // whole outline), TVI_NONE at its end: the walk of a branch without recursion over the
+    // depth. levelChange, when given, is how many levels the step went down (1) or up (0, -1, ...).
+    HTREEITEM GetNextInBranch(HTREEITEM item, HTREEITEM top, int* levelChange = nullptr) const;
 
     // Positions, for a model over the tree: constant time, amortised over changes.
     int GetChildCount(HTREEITEM parent) const;         // parent TVI_NONE: top-level count

@@ -32,24 +32,10 @@ namespace {
 // recursion over the depth.
 template <class F>
 void ForEachInBranch(const OutlineTree& tree, HTREEITEM top, int level, F&& visit) {
-    HTREEITEM item = top;
-    while (item != TVI_NONE) {
+    int change = 0;
+    for (HTREEITEM item = top; item != TVI_NONE; item = tree.GetNextInBranch(item, top, &change)) {
+        level += change;
         visit(item, level);
-        if (HTREEITEM child = tree.GetChildItem(item)) {
-            item = child;
-            ++level;
-            continue;
-        }
-        while (item != top) {
-            if (HTREEITEM next = tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = tree.GetParentItem(item);
-            --level;
-        }
-        if (item == top)
-            return;
     }
 }
 

@@ -325,25 +325,9 @@ void SearchBranch(const OutlineTree& tree, HTREEITEM item, const SearchMatcher& 
                   bool includeCaptions, ItemList& found) {
     if (item == TVI_NONE || !tree.IsValid(item))
         return;
-    HTREEITEM h = item;
-    for (;;) {
+    for (HTREEITEM h = item; h != TVI_NONE; h = tree.GetNextInBranch(h, item))
         if (ItemMatches(matcher, includeCaptions, tree.GetItemText(h), tree.GetItemData(h)))
             found.push_back(h);
-        if (HTREEITEM child = tree.GetChildItem(h)) {
-            h = child;
-            continue;
-        }
-        // Up to the nearest level with a next sibling, never above the branch's top.
-        for (;;) {
-            if (h == item)
-                return;
-            if (HTREEITEM next = tree.GetNextSiblingItem(h)) {
-                h = next;
-                break;
-            }
-            h = tree.GetParentItem(h);
-        }
-    }
 }
 
 ItemList FindItems(const OutlineTree& tree, const SearchOptions& options) {

@@ -6,23 +6,9 @@ namespace {
 // tree's links, without recursion. The visitor returns false to stop; so does the walk.
 template <class F> bool WalkBelow(const OutlineTree& tree, HTREEITEM top, F&& visit) {
     HTREEITEM item = top == TVI_NONE ? tree.GetRootItem() : tree.GetChildItem(top);
-    while (item != TVI_NONE) {
+    for (; item != TVI_NONE; item = tree.GetNextInBranch(item, top))
         if (!visit(item))
             return false;
-        if (const HTREEITEM child = tree.GetChildItem(item)) {
-            item = child;
-            continue;
-        }
-        // Up until an item with a next sibling, never above top.
-        while (item != TVI_NONE) {
-            if (const HTREEITEM next = tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            const HTREEITEM parent = tree.GetParentItem(item);
-            item = parent == top ? TVI_NONE : parent;
-        }
-    }
     return true;
 }
 
