@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -120,29 +121,53 @@ safefile::Options CopyOptions() {
     return o;
 }
 
-std::string Description(Kind kind, const std::string& album, const std::string& title,
-                        std::string_view copy, std::string_view next) {
+std::string DescriptionOf(const Found& f) {
     std::string text = kMagic;
     text += "\nkind=";
-    text += kind == Kind::InterruptedSave ? "interrupted-save" : "unsaved-changes";
-    text += "\nalbum=" + Encode(album);
-    text += "\ntitle=" + Encode(title);
-    if (kind == Kind::InterruptedSave) {
-        text += "\nold-length=" + std::to_string(copy.size());
-        text += "\nold-sha256=" + Sha256(copy);
-        text += "\nnew-length=" + std::to_string(next.size());
-        text += "\nnew-sha256=" + Sha256(next);
+    text += f.kind == Kind::InterruptedSave ? "interrupted-save" : "unsaved-changes";
+    text += "\nalbum=" + Encode(f.album);
+    text += "\ntitle=" + Encode(f.title);
+    if (f.kind == Kind::InterruptedSave) {
+        text += "\nold-length=" + std::to_string(f.copyLength);
+        text += "\nold-sha256=" + f.copySum;
+        text += "\nnew-length=" + std::to_string(f.newLength);
+        text += "\nnew-sha256=" + f.newSum;
     } else {
-        text += "\nlength=" + std::to_string(copy.size());
-        text += "\nsha256=" + Sha256(copy);
+        text += "\nlength=" + std::to_string(f.copyLength);
+        text += "\nsha256=" + f.copySum;
+    }
+    if (f.recorded) {
+        text += "\nalbum-identity=" + f.albumIdentity.ToText();
+        text += "\nalbum-sha256=" + (f.albumSum.empty() ? std::string("-") : f.albumSum);
     }
     text += "\n";
     return text;
 }
 
+std::string Description(Kind kind, const std::string& album, const std::string& title,
+                        std::string_view copy, std::string_view next, const Found* record) {
+    Found f;
+    f.kind = kind;
+    f.album = album;
+    f.title = title;
+    f.copyLength = copy.size();
+    f.copySum = Sha256(copy);
+    if (kind == Kind::InterruptedSave) {
+        f.newLength = next.size();
+        f.newSum = Sha256(next);
+    }
+    if (record) {
+        f.recorded = true;
+        f.albumIdentity = record->albumIdentity;
+        f.albumSum = record->albumSum;
+    }
+    return DescriptionOf(f);
+}
+
 // Writes the copy (kept open and locked in fd) and then its description.
 int WriteEntry(Kind kind, const std::string& album, const std::string& title, std::string_view copy,
-               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath) {
+               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath,
+               const Found* record = nullptr) {
     const std::string folder = CopiesFolder();
     if (int e = MakeFolder(folder, true))
         return e;
@@ -154,7 +179,8 @@ int WriteEntry(Kind kind, const std::string& album, const std::string& title, st
     safefile::Result made = safefile::Write(copyPath, copy, o);
     if (!made)
         return made.error > 0 ? made.error : EIO;
-    made = safefile::Write(infoPath, Description(kind, album, title, copy, next), CopyOptions());
+    made = safefile::Write(infoPath, Description(kind, album, title, copy, next, record),
+                           CopyOptions());
     if (!made) {
         ::unlink(copyPath.c_str());
         ::close(fd);
@@ -182,15 +208,26 @@ int ReadWhole(int fd, std::string& out) {
     }
 }
 
-// A plain file's bytes; false when it cannot be read (missing, a pipe, ...).
-bool ReadPlainFile(const std::string& path, std::string& out) {
+// A plain file's bytes; false when it cannot be read (missing, a pipe, ...), with the cause
+// in *error when asked.
+bool ReadPlainFile(const std::string& path, std::string& out, int* error = nullptr) {
+    int e = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWhole(fd, out) == 0;
-    ::close(fd);
-    return ok;
+    if (fd < 0) {
+        e = errno;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            e = errno;
+        else if (!S_ISREG(st.st_mode))
+            e = EINVAL;
+        else
+            e = ReadWhole(fd, out);
+        ::close(fd);
+    }
+    if (error)
+        *error = e;
+    return e == 0;
 }
 
 bool ParseDescription(const std::string& text, Found& f) {
@@ -234,9 +271,18 @@ bool ParseDescription(const std::string& text, Found& f) {
         } else if (key == "new-sha256") {
             f.newSum = value;
             haveNew = true;
+        } else if (key == "album-identity") {
+            if (!FileIdentity::Parse(value, f.albumIdentity))
+                return false;
+            f.recorded = true;
+        } else if (key == "album-sha256") {
+            f.albumSum = value == "-" ? std::string() : value;
         }
     }
     if (first || !haveKind || !haveCopy)
+        return false;
+    // Never resolved against whatever folder the program happens to start in.
+    if (!f.album.empty() && !IsPlainAbsolutePath(f.album))
         return false;
     if (f.kind == Kind::InterruptedSave && (!haveNew || f.album.empty()))
         return false;
@@ -245,6 +291,16 @@ bool ParseDescription(const std::string& text, Found& f) {
 
 bool Matches(const std::string& bytes, std::uint64_t length, const std::string& sum) {
     return bytes.size() == length && Sha256(bytes) == sum;
+}
+
+// The album at path as it is now: which file, and its checksum where it can be read.
+void RecordAlbum(const std::string& path, Found& record) {
+    record.recorded = true;
+    record.albumIdentity = FileIdentity::Of(path);
+    record.albumSum.clear();
+    std::string bytes;
+    if (record.albumIdentity.known && ReadPlainFile(path, bytes))
+        record.albumSum = Sha256(bytes);
 }
 
 std::string BaseName(const std::string& path) {
@@ -313,7 +369,10 @@ void PendingCopy::Remove() {
 int WriteUnsaved(const std::string& albumPath, const std::string& title, std::string_view bytes) {
     int fd = -1;
     std::string copy, info;
-    const int e = WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info);
+    Found record;
+    RecordAlbum(albumPath, record);
+    const int e =
+        WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info, &record);
     if (fd >= 0)
         ::close(fd);
     return e;
@@ -337,6 +396,10 @@ Found& Found::operator=(Found&& other) noexcept {
         copySum = std::move(other.copySum);
         newSum = std::move(other.newSum);
         writtenAt = other.writtenAt;
+        described = other.described;
+        recorded = other.recorded;
+        albumIdentity = other.albumIdentity;
+        albumSum = std::move(other.albumSum);
         fd_ = other.fd_;
         other.fd_ = -1;
     }
@@ -386,18 +449,22 @@ std::vector<Found> Find() {
             continue;
         }
         std::string text;
-        if (!ReadPlainFile(f.infoPath, text)) {
+        int readError = 0;
+        if (!ReadPlainFile(f.infoPath, text, &readError) && readError == ENOENT) {
             // A copy without its description: its save had not begun to change the album,
             // or had finished.
             ::unlink(f.copyPath.c_str());
             ::close(fd);
             continue;
         }
-        if (!ParseDescription(text, f)) {
-            std::fprintf(stderr, "Albumora: %s is not a recovery copy's description; left alone.\n",
-                         f.infoPath.c_str());
-            ::close(fd);
-            continue;
+        if (readError != 0 || !ParseDescription(text, f)) {
+            // Only the copy itself is known: it is kept for the user, never removed here.
+            Found bare;
+            bare.copyPath = std::move(f.copyPath);
+            bare.infoPath = std::move(f.infoPath);
+            bare.described = false;
+            f = std::move(bare);
+            f.copyLength = std::uint64_t(st.st_size);
         }
         f.writtenAt = st.st_mtime;
         f.fd_ = fd;
@@ -408,7 +475,7 @@ std::vector<Found> Find() {
 
 AlbumState Examine(const Found& f) {
     std::string album;
-    if (f.album.empty() || !ReadPlainFile(f.album, album))
+    if (!f.described || f.album.empty() || !ReadPlainFile(f.album, album))
         return AlbumState::Damaged;
     if (Matches(album, f.copyLength, f.copySum))
         return AlbumState::Old;
@@ -417,12 +484,54 @@ AlbumState Examine(const Found& f) {
     return AlbumState::Damaged;
 }
 
+SinceRecord CompareWithRecord(Found& f) {
+    if (!f.described)
+        return SinceRecord::AsRecorded;
+    Found now;
+    RecordAlbum(f.album, now);
+    if (f.recorded)
+        return now.albumIdentity == f.albumIdentity && now.albumSum == f.albumSum
+                   ? SinceRecord::AsRecorded
+                   : SinceRecord::Changed;
+    f.recorded = true;
+    f.albumIdentity = now.albumIdentity;
+    f.albumSum = now.albumSum;
+    const safefile::Result r = safefile::Write(f.infoPath, DescriptionOf(f), CopyOptions());
+    if (!r)
+        std::fprintf(stderr, "Albumora: could not record the album in %s (%s).\n",
+                     f.infoPath.c_str(), r.error > 0 ? std::strerror(r.error) : "error");
+    return SinceRecord::FirstSeen;
+}
+
+bool ReadAlbum(const Found& f, std::string& bytes) {
+    return f.described && !f.album.empty() && ReadPlainFile(f.album, bytes);
+}
+
+bool IsPlainAbsolutePath(const std::string& path) {
+    if (path.size() < 2 || path.front() != '/' || path.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ReadCopy(const Found& f, std::string& bytes) {
-    return f.fd_ >= 0 && ReadWhole(f.fd_, bytes) == 0 && Matches(bytes, f.copyLength, f.copySum);
+    if (f.fd_ < 0 || ReadWhole(f.fd_, bytes) != 0)
+        return false;
+    // Without a description only the length it had when found can be checked.
+    return f.described ? Matches(bytes, f.copyLength, f.copySum) : bytes.size() == f.copyLength;
 }
 
 int PutBack(Found& f) {
-    if (f.album.empty())
+    if (!f.described || f.album.empty())
         return ENOENT;
     std::string bytes;
     if (!ReadCopy(f, bytes))
@@ -439,7 +548,8 @@ int PutBack(Found& f) {
 }
 
 std::string KeptPathFor(const Found& f) {
-    std::string base = !f.album.empty()   ? BaseName(f.album)
+    std::string base = !f.described       ? std::string("Recovery copy")
+                       : !f.album.empty() ? BaseName(f.album)
                        : !f.title.empty() ? f.title
                                           : "Untitled";
     if (base.size() > 4) {

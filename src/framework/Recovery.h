@@ -5,6 +5,14 @@
 // Recovery/ with a description <id>.info beside it (the album's path, the lengths and SHA-256
 // checksums); the description is written after the copy is synced and removed before the
 // copy, and a copy is flock-ed while the instance that made it still needs it.
+//
+// The description also records the album as it was when the copy was last known to be needed
+// (which file, its length, time of change and checksum). A killed save records nothing, so
+// the first start that finds its copy records the album then; a program ended by a signal
+// records it as it writes the copy. An album that differs from the record was saved again
+// since: the copy is stale and must never be put back over it.
+
+#include "FileIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +56,14 @@ private:
 
 // Writes the unsaved contents of the album at albumPath (empty for an untitled one, then
 // title names it) as a recovery copy; never touches the album. 0 or an errno value.
+// The album as it is at that moment is recorded with the copy.
 int WriteUnsaved(const std::string& albumPath, const std::string& title, std::string_view bytes);
+
+enum class SinceRecord {
+    FirstSeen,  // nothing was recorded: the album as it is now has just been recorded
+    AsRecorded, // the album is as recorded
+    Changed,    // the album was saved (or replaced, or removed) since: the copy is stale
+};
 
 // A recovery copy found at start, locked for this instance while the object lives.
 class Found {
@@ -68,17 +83,26 @@ public:
     std::uint64_t copyLength = 0, newLength = 0;
     std::string copySum, newSum; // SHA-256 in hex; newSum only for an interrupted save
     long long writtenAt = 0;     // when the copy was written (seconds since 1970)
+    // false: the description could not be read or does not describe a copy (a relative or
+    // odd album path included); only the copy's own bytes are known, and nothing is put back.
+    bool described = true;
+    // The album as recorded (see above); recorded is false until a start records it.
+    bool recorded = false;
+    FileIdentity albumIdentity;
+    std::string albumSum;
 
 private:
     friend std::vector<Found> Find();
     friend bool ReadCopy(const Found&, std::string&);
     friend void Discard(Found&);
+    friend SinceRecord CompareWithRecord(Found&);
     int fd_ = -1; // the copy, open and locked
 };
 
 // The recovery copies of this user that no running instance holds, oldest first. A copy
 // without its description, or a description without its copy, is what a completed or
-// interrupted step left: it is removed.
+// interrupted step left: it is removed. A copy whose description is there but cannot be read
+// or understood is returned with described false: it is never removed here.
 std::vector<Found> Find();
 
 enum class AlbumState {
@@ -88,6 +112,14 @@ enum class AlbumState {
     Damaged, // cut short, a mix of both, unreadable or missing
 };
 AlbumState Examine(const Found& found);
+
+// Compares the album with the record, and records it when there is none yet.
+SinceRecord CompareWithRecord(Found& found);
+
+// The album's bytes now; false when it cannot be read (missing, not a plain file, ...).
+bool ReadAlbum(const Found& found, std::string& bytes);
+// A path a description may name: absolute, no "." or ".." part, no empty part, no NUL.
+bool IsPlainAbsolutePath(const std::string& path);
 
 // The copy's bytes; false when it cannot be read or does not match its description.
 bool ReadCopy(const Found& found, std::string& bytes);

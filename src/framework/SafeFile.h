@@ -9,6 +9,8 @@
 // A leftover temporary file of the program's own in the folder (".albumora-" and six letters
 // or digits, not locked by a running save) is removed at the next write there.
 
+#include "FileIdentity.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -66,9 +68,9 @@ struct Options {
     // while the new file is written; for copies kept aside under a name not yet taken.
     bool replaceExisting = true;
     // Not empty: the old file is kept under this name, by a second name (hard link) where the
-    // file system has them, else by moving it there (and back, if the new file cannot take its
-    // place). Rewritten in place, the old contents are copied there instead. A file that does
-    // not exist yet removes any file of this name.
+    // file system has them, else by a copy; the old file keeps its name until the new one
+    // takes its place. Rewritten in place, the old contents are copied there too. A file that
+    // does not exist yet removes any file of this name.
     std::string backupPath;
     // Not null: the new file stays open here, read-write, with an exclusive flock held, and
     // the caller closes it.
@@ -84,6 +86,7 @@ struct Result {
     bool inPlace = false;      // the file was rewritten where it is
     bool backupFailed = false; // no backup could be made; the write went on
     std::string path;          // the file written (a link's target), absolute
+    FileIdentity identity;     // the file written, as it was left
     explicit operator bool() const { return error == 0; }
 };
 
