@@ -152,6 +152,8 @@ constexpr StringEntry kStrings[] = {
            "here as well lets the two windows save over each other's changes."},
     {1159, "&Go to That Window"},
     {1160, "Open It &Here"},
+    {1161, "The album\n%1\nwas changed after Albumora was ended with unsaved changes to it, so "
+           "those changes are out of date. They were not opened; they are kept as\n%2"},
 
     // Undo and Redo: this program's wording.
     {1200, "&Undo\tCtrl+Z"},
