@@ -56,9 +56,10 @@ protected:
         EnableControl(IDC_OPEN_AS_IS, t_.openAsIs && t_.openAsIsEnabled);
         if (QWidget* asIs = Control(IDC_OPEN_AS_IS))
             asIs->setVisible(t_.openAsIs);
-        const bool done = Dialog::OnInitDialog();
+        Dialog::OnInitDialog();
+        // The focus, and with it Return, on the button that changes nothing.
         GotoControl(IDC_KEEP_ASIDE);
-        return done;
+        return false;
     }
     void OnButton(int id) override { EndDialog(id); }
 
