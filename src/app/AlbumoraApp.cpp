@@ -367,6 +367,23 @@ bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
     if (!doc_->GetPathName().isEmpty() && path == doc_->GetPathName())
         return true;
     openFailed_ = false;
+    // Open in another running Albumora: two windows would save over each other's changes.
+    const std::vector<RunningInstance> elsewhere = FindInstancesWithDocument(
+        InstanceFolder(), QFile::encodeName(path).toStdString(), kInstanceAnswerMs);
+    if (!elsewhere.empty()) {
+        MsgLabels labels;
+        labels.yes = LoadResString(ids::IDS_OPEN_ELSEWHERE_GO);
+        labels.no = LoadResString(ids::IDS_OPEN_ELSEWHERE_HERE);
+        const int answer = AfxMessageBox(
+            LoadResString(ids::IDS_OPEN_ELSEWHERE).replace(QLatin1String("%1"), path),
+            MsgIcon::Question, MsgButtons::YesNo, labels);
+        if (ending_)
+            return false;
+        if (answer == IDYES) {
+            AskInstanceToComeForward(elsewhere.front().socketPath, 0);
+            return false;
+        }
+    }
     if (!doc_->SaveModified())
         return false;
     // A damaged album is said to be damaged before it shows.
