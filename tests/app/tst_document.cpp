@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "AlbumoraHtmlView.h"
 #include "Ids.h"
+#include "InstanceFixture.h"
 #include "MessageBox.h"
 #include "RecentFileList.h"
 
@@ -643,6 +644,36 @@ private slots:
         QCOMPARE(Tree().GetCount(), size_t(2));
         QVERIFY(!doc()->IsModified());
         QCOMPARE(doc()->GetPathName(), p);
+    }
+
+    void anAlbumOpenInAnotherWindowOffersToGoThere_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("go there") << int(IDYES);
+        QTest::newRow("open it here") << int(IDNO);
+    }
+    void anAlbumOpenInAnotherWindowOffersToGoThere() {
+        QFETCH(int, answer);
+        const QString p = path(QString("Elsewhere-%1.abm").arg(answer));
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        app->OnFileNew();
+        instance_fixture::Servers servers;
+        QVERIFY(!servers.AddWithDocument(InstanceFolder(), "Elsewhere.abm - Albumora",
+                                         QFile::encodeName(p).toStdString())
+                     .empty());
+        QStringList buttons;
+        ModalDriver::Answer([&](QWidget* m) {
+            for (QAbstractButton* b : m->findChildren<QAbstractButton*>())
+                buttons << b->text();
+            QVERIFY(PressMessageBoxButton(m, answer));
+        });
+        QCOMPARE(app->OpenDocumentFile(p), answer == IDNO);
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY2(Messages().first().contains("is open in another Albumora window"),
+                 qPrintable(Messages().first()));
+        QVERIFY(buttons.contains("&Go to That Window") && buttons.contains("Open It &Here"));
+        QCOMPARE(doc()->GetPathName(), answer == IDNO ? p : QString());
+        QCOMPARE(servers.Forwarded().size(), std::size_t(answer == IDYES ? 1 : 0));
     }
 
     void aFailedBackupIsWarnedOfAfterTheSave() {
