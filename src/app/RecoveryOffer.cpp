@@ -141,22 +141,28 @@ RecoveryOutcome OfferRecoveryCopies() {
             continue;
         }
         const bool unsaved = f.kind == recovery::Kind::UnsavedChanges;
-        // Saved again since: never put back over the newer album.
-        if (recovery::CompareWithRecord(f) == recovery::SinceRecord::Changed) {
-            KeepAsideAndSay(f, unsaved ? ids::IDS_RECOVERY_STALE_CHANGES : ids::IDS_RECOVERY_STALE);
+        const bool newAlbum = f.kind == recovery::Kind::NewAlbum;
+        struct stat st {};
+        const bool albumThere = !f.album.empty() && ::stat(f.album.c_str(), &st) == 0;
+        // Saved again since: never put back over the newer album. A new version left where
+        // the album is missing is offered all the same.
+        if (recovery::CompareWithRecord(f) == recovery::SinceRecord::Changed &&
+            !(newAlbum && !albumThere)) {
+            KeepAsideAndSay(f, unsaved    ? ids::IDS_RECOVERY_STALE_CHANGES
+                               : newAlbum ? ids::IDS_RECOVERY_STALE_NEW
+                                          : ids::IDS_RECOVERY_STALE);
             continue;
         }
         const QString album = AlbumName(f);
         std::string bytes, albumBytes;
         const bool usable = recovery::ReadCopy(f, bytes);
         const bool albumReadable = recovery::ReadAlbum(f, albumBytes);
-        struct stat st {};
-        const bool albumThere = !f.album.empty() && ::stat(f.album.c_str(), &st) == 0;
 
         CRecoveryDialog::Texts texts;
-        texts.text =
-            LoadResString(unsaved ? ids::IDS_RECOVERY_UNSAVED : ids::IDS_RECOVERY_INTERRUPTED)
-                .replace(QLatin1String("%1"), album);
+        texts.text = LoadResString(unsaved    ? ids::IDS_RECOVERY_UNSAVED
+                                   : newAlbum ? ids::IDS_RECOVERY_NEW_ALBUM
+                                              : ids::IDS_RECOVERY_INTERRUPTED)
+                         .replace(QLatin1String("%1"), album);
         if (!f.album.empty())
             texts.albumInfo = LoadResString(ids::IDS_RECOVERY_ALBUM_INFO)
                                   .replace(QLatin1String("%1"),
@@ -166,9 +172,12 @@ RecoveryOutcome OfferRecoveryCopies() {
                              .replace(QLatin1String("%1"), DescribeAlbumFile(bytes, usable, f.writtenAt));
         texts.note = LoadResString(ids::IDS_RECOVERY_KEEP_NOTE)
                          .replace(QLatin1String("%1"), Decode(recovery::KeptPathFor(f)));
-        texts.first = LoadResString(unsaved ? ids::IDS_RECOVERY_OPEN_CHANGES : ids::IDS_RECOVERY_PUT_BACK);
+        texts.first = LoadResString(unsaved    ? ids::IDS_RECOVERY_OPEN_CHANGES
+                                    : newAlbum ? ids::IDS_RECOVERY_PUT_NEW
+                                               : ids::IDS_RECOVERY_PUT_BACK);
         texts.firstEnabled = usable && !(unsaved && (out.changes || out.openAsIs));
-        texts.openAsIs = !unsaved;
+        // A whole album needs no warning to open: it simply opens.
+        texts.openAsIs = !unsaved && !newAlbum;
         texts.openAsIsEnabled = albumReadable;
         CRecoveryDialog dialog(std::move(texts));
         switch (dialog.DoModal()) {
@@ -197,7 +206,7 @@ RecoveryOutcome OfferRecoveryCopies() {
         default:
             // Closed: asked again at the next start. A damaged album that opens meanwhile is
             // said to be damaged, and its copy kept aside when it is saved.
-            if (!unsaved)
+            if (!unsaved && !newAlbum)
                 out.damaged.push_back(std::move(f));
             break;
         }

@@ -164,6 +164,7 @@ bool Document::OnSaveDocument(const QString& pathIn) {
     const QString backup = BackupPath(QFile::decodeName(target.c_str()));
     safefile::Options options;
     options.inPlace = safefile::InPlace::WithRecoveryCopy;
+    options.noteNewFile = true;
     options.backupPath = QFile::encodeName(backup).toStdString();
     safefile::Result result;
     {

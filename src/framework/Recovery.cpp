@@ -28,6 +28,8 @@ namespace {
 constexpr char kMagic[] = "Albumora recovery copy 1";
 constexpr char kCopySuffix[] = ".abm";
 constexpr char kInfoSuffix[] = ".info";
+constexpr char kNoteSuffix[] = ".new";
+constexpr char kNoteMagic[] = "Albumora new album 1";
 
 std::string Sha256(std::string_view bytes) {
     return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
@@ -308,7 +310,100 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+struct Note {
+    std::string album, file;
+    FileIdentity fileIdentity, albumBefore;
+};
+
+bool ParseNote(const std::string& text, Note& n) {
+    std::size_t start = 0;
+    bool first = true, haveFile = false, haveAlbum = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (line != kNoteMagic)
+                return false;
+            first = false;
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "album") {
+            n.album = Decode(value);
+            haveAlbum = true;
+        } else if (key == "file") {
+            n.file = Decode(value);
+            haveFile = true;
+        } else if (key == "file-identity") {
+            if (!FileIdentity::Parse(value, n.fileIdentity))
+                return false;
+        } else if (key == "album-identity") {
+            if (!FileIdentity::Parse(value, n.albumBefore))
+                return false;
+        }
+    }
+    return !first && haveFile && haveAlbum && IsPlainAbsolutePath(n.album) &&
+           IsPlainAbsolutePath(n.file) && n.fileIdentity.known &&
+           safefile::IsTemporaryName(BaseName(n.file));
+}
+
+std::vector<std::string> NoteNames() {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(CopiesFolder().c_str());
+    if (!dir)
+        return names;
+    while (struct dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.' && EndsWith(e->d_name, kNoteSuffix))
+            names.push_back(CopiesFolder() + "/" + e->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
+
+LeftoverNote::~LeftoverNote() {
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+}
+
+int LeftoverNote::Write(const std::string& album, const std::string& file,
+                        const FileIdentity& fileIdentity, const FileIdentity& albumBefore) {
+    const std::string folder = CopiesFolder();
+    if (int e = MakeFolder(folder, true))
+        return e;
+    std::string text = kNoteMagic;
+    text += "\nalbum=" + Encode(album);
+    text += "\nfile=" + Encode(file);
+    text += "\nfile-identity=" + fileIdentity.ToText();
+    text += "\nalbum-identity=" + albumBefore.ToText();
+    text += "\n";
+    const std::string path = folder + "/" + NewId() + kNoteSuffix;
+    safefile::Options o = CopyOptions();
+    o.testSteps = false;
+    const safefile::Result r = safefile::Write(path, text, o);
+    if (!r)
+        return r.error > 0 ? r.error : EIO;
+    path_ = path;
+    return 0;
+}
+
+std::vector<std::string> NotedLeftovers() {
+    std::vector<std::string> files;
+    for (const std::string& name : NoteNames()) {
+        std::string text;
+        Note n;
+        if (ReadPlainFile(name, text) && ParseNote(text, n))
+            files.push_back(n.file);
+    }
+    return files;
+}
 
 std::string StateFolder() {
     const char* env = std::getenv("XDG_STATE_HOME");
@@ -470,10 +565,57 @@ std::vector<Found> Find() {
         f.fd_ = fd;
         found.push_back(std::move(f));
     }
+
+    for (const std::string& name : NoteNames()) {
+        std::string text;
+        Note n;
+        int readError = 0;
+        if (!ReadPlainFile(name, text, &readError) || !ParseNote(text, n)) {
+            if (readError == ENOENT)
+                continue;
+            std::fprintf(stderr, "Albumora: %s is not a note of a new album; left alone.\n",
+                         name.c_str());
+            continue;
+        }
+        const int fd = ::open(n.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // The new album took its place, or the file went: nothing to offer.
+            if (errno == ENOENT)
+                ::unlink(name.c_str());
+            continue;
+        }
+        struct stat st {};
+        // A running save holds its new file locked.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        if (FileIdentity::From(st) != n.fileIdentity) {
+            // Not the file that was whole when noted: it is an ordinary leftover.
+            ::close(fd);
+            ::unlink(name.c_str());
+            continue;
+        }
+        Found f;
+        f.kind = Kind::NewAlbum;
+        f.album = n.album;
+        f.copyPath = n.file;
+        f.infoPath = name;
+        f.copyLength = std::uint64_t(st.st_size);
+        f.recorded = true;
+        f.albumIdentity = n.albumBefore;
+        f.writtenAt = st.st_mtime;
+        f.fd_ = fd;
+        found.push_back(std::move(f));
+    }
     return found;
 }
 
 AlbumState Examine(const Found& f) {
+    // The album beside a new version is whole; whether to offer it is the record's answer.
+    if (f.kind == Kind::NewAlbum)
+        return AlbumState::Damaged;
     std::string album;
     if (!f.described || f.album.empty() || !ReadPlainFile(f.album, album))
         return AlbumState::Damaged;
@@ -487,6 +629,9 @@ AlbumState Examine(const Found& f) {
 SinceRecord CompareWithRecord(Found& f) {
     if (!f.described)
         return SinceRecord::AsRecorded;
+    if (f.kind == Kind::NewAlbum)
+        return FileIdentity::Of(f.album) == f.albumIdentity ? SinceRecord::AsRecorded
+                                                            : SinceRecord::Changed;
     Found now;
     RecordAlbum(f.album, now);
     if (f.recorded)
@@ -527,12 +672,31 @@ bool ReadCopy(const Found& f, std::string& bytes) {
     if (f.fd_ < 0 || ReadWhole(f.fd_, bytes) != 0)
         return false;
     // Without a description only the length it had when found can be checked.
-    return f.described ? Matches(bytes, f.copyLength, f.copySum) : bytes.size() == f.copyLength;
+    // Without a description (or for a new album, which has none) only the length it had when
+    // found can be checked.
+    return f.described && f.kind != Kind::NewAlbum ? Matches(bytes, f.copyLength, f.copySum)
+                                                   : bytes.size() == f.copyLength;
 }
 
 int PutBack(Found& f) {
     if (!f.described || f.album.empty())
         return ENOENT;
+    if (f.kind == Kind::NewAlbum) {
+        // Beside the album in its folder: one rename puts it in place.
+        if (::rename(f.copyPath.c_str(), f.album.c_str()) != 0)
+            return errno;
+        const auto slash = f.album.rfind('/');
+        const int dir = ::open(f.album.substr(0, slash ? slash : 1).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        ::unlink(f.infoPath.c_str());
+        ::close(f.fd_);
+        f.fd_ = -1;
+        return 0;
+    }
     std::string bytes;
     if (!ReadCopy(f, bytes))
         return EIO;
@@ -585,9 +749,24 @@ int KeepAside(Found& f, std::string& keptAs) {
             kept = true;
         } else if (errno != EEXIST) {
             // No links here: the copy moves.
-            if (::rename(f.copyPath.c_str(), keptAs.c_str()) != 0)
+            if (::rename(f.copyPath.c_str(), keptAs.c_str()) == 0) {
+                kept = true;
+            } else if (errno == EXDEV) {
+                // On another volume (a new album beside its album): a copy, under a name
+                // not yet taken.
+                std::string bytes;
+                if (ReadWhole(f.fd_, bytes) != 0)
+                    return EIO;
+                safefile::Options o = CopyOptions();
+                o.replaceExisting = false;
+                const safefile::Result r = safefile::Write(keptAs, bytes, o);
+                if (r)
+                    kept = true;
+                else if (r.error != EEXIST)
+                    return r.error > 0 ? r.error : EIO;
+            } else {
                 return errno;
-            kept = true;
+            }
         }
     }
     if (!kept)

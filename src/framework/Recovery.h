@@ -28,7 +28,30 @@ std::string KeptFolder();   // StateFolder()/Kept: copies the user chose to keep
 enum class Kind {
     InterruptedSave, // the album as it was before a save in place
     UnsavedChanges,  // the album as it was in a program that was ended
+    NewAlbum,        // a save's whole new album, beside the album, not yet in its place
 };
+
+// While a save writes aside, the note that its whole new file (a temporary file of the
+// safe-file unit beside the album) is a new album: a save stopped before the new file takes
+// the album's place leaves the note, and the next start offers the file instead of anything
+// removing it as a leftover. Notes are <id>.new in Recovery/; the note goes when the object
+// does (the save finished or failed).
+class LeftoverNote {
+public:
+    LeftoverNote() = default;
+    LeftoverNote(const LeftoverNote&) = delete;
+    LeftoverNote& operator=(const LeftoverNote&) = delete;
+    ~LeftoverNote();
+    // Notes that file (synced, whole, of that identity) is the new version of album, whose
+    // own file is as albumBefore. 0 or an errno value.
+    int Write(const std::string& album, const std::string& file, const FileIdentity& fileIdentity,
+              const FileIdentity& albumBefore);
+
+private:
+    std::string path_;
+};
+// The files the notes name: the unit never removes them as leftovers.
+std::vector<std::string> NotedLeftovers();
 
 // The copy an in-place save holds while it rewrites the album.
 class PendingCopy {
@@ -96,6 +119,8 @@ private:
     friend bool ReadCopy(const Found&, std::string&);
     friend void Discard(Found&);
     friend SinceRecord CompareWithRecord(Found&);
+    friend int KeepAside(Found&, std::string&);
+    friend int PutBack(Found&);
     int fd_ = -1; // the copy, open and locked
 };
 
@@ -124,7 +149,7 @@ bool IsPlainAbsolutePath(const std::string& path);
 // The copy's bytes; false when it cannot be read or does not match its description.
 bool ReadCopy(const Found& found, std::string& bytes);
 // Writes the copy over the album (in place where the folder takes no new file) and removes
-// the copy. 0 or an errno value (or a SafeFile error); the copy stays on failure.
+// the copy. A new album left beside the album takes the album's place by a rename. 0 or an errno value (or a SafeFile error); the copy stays on failure.
 int PutBack(Found& found);
 // The name KeepAside would give the copy now.
 std::string KeptPathFor(const Found& found);

@@ -3,6 +3,7 @@
 #include "Recovery.h"
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -596,6 +597,19 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
     }
     Step("written");
 
+    // Whole now: noted before anything else happens, so a stop from here on leaves it offered.
+    recovery::LeftoverNote note;
+    if (o.noteNewFile) {
+        if (int e = aside.GiveName(folder)) {
+            r.error = e;
+            return r;
+        }
+        if (note.Write(target, aside.Name(), FileIdentity::OfFd(fd),
+                       exists ? FileIdentity::From(old) : FileIdentity()) != 0)
+            std::fprintf(stderr, "Albumora: no note of the new file %s could be made.\n",
+                         aside.Name().c_str());
+    }
+
     if (!o.backupPath.empty())
         MakeBackup(target, exists, Absolute(o.backupPath), r.backupFailed);
     Step("backup");
@@ -688,10 +702,19 @@ int RemoveLeftovers(const std::string& folder) {
         return 0;
     int removed = 0;
     const uid_t me = ::geteuid();
+    bool notesRead = false;
+    std::vector<std::string> noted;
     while (struct dirent* e = ::readdir(dir)) {
         if (!IsTemporaryName(e->d_name))
             continue;
         const std::string name = Join(folder, e->d_name);
+        // A whole new album a stopped save left is the user's: offered at start, not removed.
+        if (!notesRead) {
+            noted = recovery::NotedLeftovers();
+            notesRead = true;
+        }
+        if (std::find(noted.begin(), noted.end(), name) != noted.end())
+            continue;
         struct stat st {};
         if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
             continue;

@@ -7,7 +7,8 @@
 //   is reserved first, the old contents are kept as a recovery copy in the user's state
 //   folder (synced, and locked while the save runs), and only then is the file rewritten.
 // A leftover temporary file of the program's own in the folder (".albumora-" and six letters
-// or digits, not locked by a running save) is removed at the next write there.
+// or digits, not locked by a running save) is removed at the next write there, unless it is
+// a whole new album a stopped save noted (see Options::noteNewFile).
 
 #include "FileIdentity.h"
 
@@ -75,6 +76,10 @@ struct Options {
     // Not null: the new file stays open here, read-write, with an exclusive flock held, and
     // the caller closes it.
     int* keepLockedFd = nullptr;
+    // An album: once the new contents are whole on disk, a note in the user's state folder
+    // says so until the new file has taken its place, so that a write stopped in between
+    // leaves a new album that the next start offers, never one removed as a leftover.
+    bool noteNewFile = false;
     // The test hook (Step) may stop the process during this write; off for the settings
     // and page files written beside the album under test.
     bool testSteps = true;

@@ -176,6 +176,9 @@ constexpr int IDS_RECOVERY_UNDESCRIBED = 1148;    // where the copy went
 constexpr int IDS_RECOVERY_DAMAGED = 1149;        // said before a damaged album shows
 constexpr int IDS_RECOVERY_KEPT_ON_SAVE = 1150;   // where the copy went
 constexpr int IDS_RECOVERY_STALE_CHANGES = 1161;  // album, where the copy went
+constexpr int IDS_RECOVERY_STALE_NEW = 1162;      // album, where the new album went
+constexpr int IDS_RECOVERY_NEW_ALBUM = 1163;      // a whole new album beside its album
+constexpr int IDS_RECOVERY_PUT_NEW = 1164;
 // An album changed on disk by someone else.
 constexpr int IDS_OUTSIDE_CHANGE_SAVE = 1151;
 constexpr int IDS_OUTSIDE_SAVE_OVER = 1152;

@@ -154,6 +154,12 @@ constexpr StringEntry kStrings[] = {
     {1160, "Open It &Here"},
     {1161, "The album\n%1\nwas changed after Albumora was ended with unsaved changes to it, so "
            "those changes are out of date. They were not opened; they are kept as\n%2"},
+    {1162, "The album\n%1\nwas changed after a save of it was stopped, so the new version that "
+           "save left beside it is out of date. It was not put in place; it is kept as\n%2"},
+    {1163, "A save of the album\n%1\nwas stopped before the new version took the album's place. "
+           "The album is as it was before that save (or is not there); the new version is kept "
+           "beside it. Putting it in place replaces the album as it is now."},
+    {1164, "&Put the New Album in Place"},
 
     // Undo and Redo: this program's wording.
     {1200, "&Undo\tCtrl+Z"},

@@ -272,6 +272,32 @@ class TestSafeSave : public QObject {
         return album;
     }
 
+    // The start after a save aside was stopped: a whole new album left beside the album is
+    // offered (and here put in place), never removed as a leftover; nothing else is asked.
+    void NextStartAfterAStopAside(const QString& album, const QString& stop, const QByteArray& next) {
+        const bool offered = stop == "backup" || stop == "named";
+        QString shown;
+        if (offered)
+            ModalDriver::Answer([&](QWidget* m) {
+                shown = FindControl(m, IDC_TEXT)->property("text").toString();
+                QVERIFY(PressDialogButton(m, IDC_PUT_BACK));
+            });
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), offered ? 1 : 0);
+        if (offered) {
+            QVERIFY2(shown.contains(album) && shown.contains("was stopped before the new version"),
+                     qPrintable(shown));
+            QCOMPARE(FileBytes(album), next);
+            QStringList entries = Entries(QFileInfo(album).path());
+            entries.removeAll("Album.BAK");
+            QCOMPARE(entries, QStringList{"Album.abm"});
+        }
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(ModalDriver::Log().isEmpty());
+    }
+
     QProcessEnvironment Env(const QString& stop = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!stop.isEmpty())
@@ -473,6 +499,7 @@ private slots:
         if (backup)
             QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
         QVERIFY(Copies().isEmpty()); // nothing to recover: the album was never cut short
+        NextStartAfterAStopAside(album, stop, next);
 
         // The next save there leaves the album and nothing else.
         Store().WriteProfileInt("Settings", "SaveBackup", 0);
@@ -633,9 +660,8 @@ private slots:
             QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
         QVERIFY(Copies().isEmpty());
 
-        // The next start offers nothing: the album is whole.
-        QVERIFY(!OfferRecoveryCopies().changes);
-        QVERIFY(ModalDriver::Log().isEmpty());
+        // The next start: the album is whole; a whole new album beside it is offered.
+        NextStartAfterAStopAside(album, stop, next);
         // The next save there leaves the album, its backup and nothing else.
         const ChildResult again = RunChild({"save", album, "longer", expected}, Env(), true);
         QCOMPARE(again.exitCode, 0);
