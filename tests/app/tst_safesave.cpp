@@ -170,6 +170,16 @@ int StartSignalChild(const QString& notAnAlbum) {
     return rc == 0 ? 2 : 100 + rc;
 }
 
+// The start's offer, as this user; the messages shown go to stdout.
+int OfferChild() {
+    ModalDriver::ClearLog();
+    const bool changes = bool(OfferRecoveryCopies().changes);
+    for (const QString& m : Messages())
+        std::printf("%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+    std::fflush(stdout);
+    return changes ? 1 : 0;
+}
+
 // A volume without hard links for this process and what it starts: link() and linkat() are
 // refused, and so are unnamed files, as on a FAT card or a FUSE share.
 void RefuseLinks() {
@@ -824,6 +834,48 @@ private slots:
         QVERIFY(ModalDriver::Log().isEmpty());
     }
 
+    // A description this user may not read (as root could) is no reason to delete the copy.
+    void aCopyWhoseDescriptionThisUserMayNotReadIsKeptAside() {
+        QDir().mkpath(CopiesFolder());
+        const QString id = CopiesFolder() + "/20260101-000000-2-0badf00d";
+        WriteFile(id + ".abm", old);
+        WriteFile(id + ".info", "Albumora recovery copy 1\n");
+        QCOMPARE(::chmod(S(id + ".info").c_str(), 0), 0);
+        const ChildResult child = RunChild({"offer"}, Env());
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.messages.size(), 1);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY2(child.messages.first().contains(keptAs), qPrintable(child.messages.first()));
+        QCOMPARE(FileBytes(keptAs), old);
+        QVERIFY(Copies().isEmpty());
+    }
+
+    // A new album a stopped save left, when the album was saved again since: kept aside.
+    void aNewAlbumLeftBesideAnAlbumSavedSinceIsKeptAside() {
+        const QString folder = dir.filePath("new-stale");
+        QDir().mkpath(folder);
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        const QString expected = dir.filePath("expected-new-stale");
+        const ChildResult child = RunChild({"save", album, "longer", expected}, Env("named"));
+        QVERIFY(child.killed);
+        const QByteArray next = FileBytes(expected);
+        const QByteArray theirs = old + "and more";
+        WriteFile(album, theirs); // saved elsewhere meanwhile
+
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log().first().kind, QString("message"));
+        QCOMPARE(FileBytes(album), theirs);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY(ModalDriver::Log().first().text.contains(keptAs));
+        QCOMPARE(FileBytes(keptAs), next);
+        QCOMPARE(Entries(folder), QStringList{"Album.abm"});
+    }
+
     // An end signal while a start-up message shows ends the program, as at any other time.
     void anEndSignalDuringAStartUpMessageEndsTheProgram() {
         const QString notAnAlbum = dir.filePath("not-an-album.abm");
@@ -856,6 +908,10 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "changes") == 0) {
         QApplication qapp(argc, argv);
         return ChangesChild();
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "offer") == 0) {
+        QApplication qapp(argc, argv);
+        return OfferChild();
     }
     if (argc >= 4 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "startsignal") == 0) {
         QApplication qapp(argc, argv);
