@@ -595,19 +595,27 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
         r.error = errno;
         return r;
     }
-    Step("written");
-
     // Whole now: noted before anything else happens, so a stop from here on leaves it offered.
+    // A file written unnamed is named for the note only after the "written" step.
     recovery::LeftoverNote note;
-    if (o.noteNewFile) {
-        if (int e = aside.GiveName(folder)) {
-            r.error = e;
-            return r;
-        }
+    auto noteIt = [&]() -> int {
+        if (int e = aside.GiveName(folder))
+            return e;
         if (note.Write(target, aside.Name(), FileIdentity::OfFd(fd),
                        exists ? FileIdentity::From(old) : FileIdentity()) != 0)
             std::fprintf(stderr, "Albumora: no note of the new file %s could be made.\n",
                          aside.Name().c_str());
+        return 0;
+    };
+    const bool namedAlready = !aside.Name().empty();
+    if (o.noteNewFile && namedAlready)
+        noteIt();
+    Step("written");
+    if (o.noteNewFile && !namedAlready) {
+        if (int e = noteIt()) {
+            r.error = e;
+            return r;
+        }
     }
 
     if (!o.backupPath.empty())

@@ -284,8 +284,11 @@ class TestSafeSave : public QObject {
 
     // The start after a save aside was stopped: a whole new album left beside the album is
     // offered (and here put in place), never removed as a leftover; nothing else is asked.
-    void NextStartAfterAStopAside(const QString& album, const QString& stop, const QByteArray& next) {
-        const bool offered = stop == "backup" || stop == "named";
+    void NextStartAfterAStopAside(const QString& album, const QString& stop, const QByteArray& next,
+                                  bool namedFromTheStart = false) {
+        // Written unnamed, a file stopped at "written" vanishes with the process.
+        const bool offered =
+            stop == "backup" || stop == "named" || (stop == "written" && namedFromTheStart);
         QString shown;
         if (offered)
             ModalDriver::Answer([&](QWidget* m) {
@@ -671,7 +674,7 @@ private slots:
         QVERIFY(Copies().isEmpty());
 
         // The next start: the album is whole; a whole new album beside it is offered.
-        NextStartAfterAStopAside(album, stop, next);
+        NextStartAfterAStopAside(album, stop, next, true);
         // The next save there leaves the album, its backup and nothing else.
         const ChildResult again = RunChild({"save", album, "longer", expected}, Env(), true);
         QCOMPARE(again.exitCode, 0);
