@@ -740,6 +740,34 @@ private slots:
         QVERIFY(Copies().isEmpty());
     }
 
+    // "Open the Album as It Is": the damaged album opens in the start-up album's place, said
+    // to be damaged first; the copy stays until it is saved.
+    void openTheAlbumAsItIs() {
+        const QString album = ClosedAlbum("as-it-is");
+        const ChildResult child =
+            RunChild({"save", album, "shorter", dir.filePath("expected-as-it-is")}, Env("rewriting"));
+        QVERIFY(child.killed);
+        const QByteArray damaged = FileBytes(album);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressDialogButton(m, IDC_OPEN_AS_IS)); });
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        auto app = StartApp(); // no start-up album
+        QVERIFY(app);
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY(Messages().at(1).contains("is damaged"));
+        QCOMPARE(app->Document()->GetPathName(), album);
+        QVERIFY(!app->Document()->IsModified());
+        QCOMPARE(FileBytes(album), damaged);
+        QCOMPARE(Descriptions().size(), 1); // kept, and held by this run
+        QVERIFY(recovery::Find().empty());
+        StopApp(app);
+        // Not saved: offered again.
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressDialogButton(m, IDC_DISCARD)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QVERIFY(Copies().isEmpty());
+    }
+
     // Saved again by another program (or a second copy of this one) after the offer was
     // closed: the copy is out of date, kept aside and named once, and never offered.
     void aCopyOfAnAlbumSavedSinceIsKeptAside() {
