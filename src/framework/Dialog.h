@@ -4,6 +4,7 @@
 // dialog is also a command target, so button clicks can be handled through its command map.
 
 #include "CommandTarget.h"
+#include "DialogFit.h"
 #include "Resources.h"
 
 #include <QDialog>
@@ -95,6 +96,9 @@ private:
     int baseY_ = 13;
     bool initialised_ = false;
     QHash<int, QWidget*> controls_;
+    std::span<const res::ControlTemplate> templateControls_;
+    std::vector<FitPlace> fitPlaces_; // in template order
+    QSize templateSize_;
 };
 
 // Text of any control kind (line edit, text edit, combo box, label, button, list box
