@@ -133,7 +133,8 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     for (QGroupBox* g : groups)
         g->lower();
     templateSize_ = QSize(UnitsToPixelsX(tmpl->cx), UnitsToPixelsY(tmpl->cy));
-    setFixedSize(FitControlsToTexts(fitPlaces_, templateSize_));
+    fittedSize_ = FitControlsToTexts(fitPlaces_, templateSize_);
+    setFixedSize(fittedSize_);
     // A modal frame: a title, nothing to size, and a close button only with a system menu.
     if (!(tmpl->style & res::kDlgResizable) && !(tmpl->style & res::kDlgChild)) {
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -409,12 +410,15 @@ void Dialog::showEvent(QShowEvent* event) {
         CentreOverOwner();
         const bool focusFirst = OnInitDialog();
         // Texts the dialog has put in its controls get their room as the template's do.
-        if (const QSize size = FitControlsToTexts(fitPlaces_, templateSize_); size != this->size()) {
-            if (minimumSize() == maximumSize())
+        if (const QSize size = FitControlsToTexts(fitPlaces_, templateSize_); size != fittedSize_) {
+            fittedSize_ = size;
+            if (minimumSize() == maximumSize()) {
                 setFixedSize(size);
-            else
+                CentreOverOwner();
+            } else {
+                // A dialog that sizes itself keeps its place and size, but not below this.
                 setMinimumSize(size);
-            CentreOverOwner();
+            }
         }
         if (focusFirst) {
             for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -432,14 +436,19 @@ void Dialog::showEvent(QShowEvent* event) {
 void Dialog::CentreOverOwner() {
     if (!isWindow())
         return; // a page inside a sheet: the sheet places it
-    QWidget* owner = parentWidget() ? parentWidget()->window() : AfxGetMainWnd();
+    CentreWindowOverOwner(this);
+}
+
+void CentreWindowOverOwner(QWidget* window) {
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : AfxGetMainWnd();
     QRect area;
-    if (owner && owner != this && owner->isVisible())
+    if (owner && owner != window && owner->isVisible())
         area = owner->frameGeometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())
-        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+        window->move(area.center().x() - window->width() / 2,
+                     area.center().y() - window->height() / 2);
 }
 
 void Dialog::keyPressEvent(QKeyEvent* event) {

@@ -99,7 +99,12 @@ private:
     std::span<const res::ControlTemplate> templateControls_;
     std::vector<FitPlace> fitPlaces_; // in template order
     QSize templateSize_;
+    QSize fittedSize_; // the template's size grown for the controls' texts
 };
+
+// Places a dialog window over the middle of its owner's window (the main window when it has no
+// owner), or of the screen while that is not shown.
+void CentreWindowOverOwner(QWidget* window);
 
 // Text of any control kind (line edit, text edit, combo box, label, button, list box
 // current item), used by the dialogs and the test driver.
