@@ -69,8 +69,8 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         const int across = frame.left() + frame.right() + 2 * label->margin();
         const int down = frame.top() + frame.bottom() + 2 * label->margin();
         const QString text = WithoutMnemonic(label->text());
-        const bool multiLine = text.contains(QLatin1Char('\n')) ||
-                               place.height() >= kMultiLineUnits * lineHeight / 8;
+        const bool multiLine =
+            text.contains(QLatin1Char('\n')) || place.height() >= kMultiLineUnits * lineHeight / 8;
         if (!multiLine) {
             need.setWidth(std::max(need.width(), TextWidth(label, text) + across + kSlack));
             return need;
@@ -289,8 +289,8 @@ int FieldRoom(const QLineEdit* edit) {
 bool FitsField(const QLineEdit* edit, const QString& text) {
     QString shown = text;
     if (edit->echoMode() == QLineEdit::Password)
-        shown.fill(QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                  edit)));
+        shown.fill(
+            QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit)));
     return QFontMetricsF(edit->font()).horizontalAdvance(shown) <= FieldRoom(edit);
 }
 
@@ -345,7 +345,8 @@ QSize FitControlsToTexts(const std::vector<FitPlace>& places, QSize templateSize
     Layout layout(places);
     layout.Grow(lineHeight);
     for (std::size_t i = 0; i < places.size(); ++i) {
-        if (places[i].widget && !places[i].hidden && places[i].widget->geometry() != layout.Place(i))
+        if (places[i].widget && !places[i].hidden &&
+            places[i].widget->geometry() != layout.Place(i))
             places[i].widget->setGeometry(layout.Place(i));
     }
     return layout.DialogSize(templateSize);

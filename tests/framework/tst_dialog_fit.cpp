@@ -68,7 +68,8 @@ QString TextFault(const res::ControlTemplate& c, QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) {
         const QRect room = label->contentsRect();
         const QString text = label->text();
-        const bool multiLine = text.contains(QLatin1Char('\n')) || c.cy >= 2 * 8; // two lines of eight dialog units
+        const bool multiLine =
+            text.contains(QLatin1Char('\n')) || c.cy >= 2 * 8; // two lines of eight dialog units
         if (!multiLine) {
             if (Advance(label, text) > room.width() || LineHeight(label) > room.height())
                 return QStringLiteral("%1 needs %2x%3, has %4x%5")
@@ -255,10 +256,17 @@ private slots:
             const QRect was = placed.back().was;
             if (now.x() < was.x() || now.y() < was.y() || now.width() < was.width() ||
                 now.height() < was.height())
-                faults << QStringLiteral("\"%1\" moved or shrank from (%2,%3 %4x%5) to (%6,%7 %8x%9)")
+                faults << QStringLiteral(
+                              "\"%1\" moved or shrank from (%2,%3 %4x%5) to (%6,%7 %8x%9)")
                               .arg(QString::fromUtf8(c.text))
-                              .arg(was.x()).arg(was.y()).arg(was.width()).arg(was.height())
-                              .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height());
+                              .arg(was.x())
+                              .arg(was.y())
+                              .arg(was.width())
+                              .arg(was.height())
+                              .arg(now.x())
+                              .arg(now.y())
+                              .arg(now.width())
+                              .arg(now.height());
             if (!client.contains(now) && c.kind != K::ComboBox && c.kind != K::DropDownList)
                 faults << QStringLiteral("\"%1\" reaches outside the dialog")
                               .arg(QString::fromUtf8(c.text));
@@ -301,9 +309,10 @@ private slots:
                     QStyleOptionFrame opt;
                     opt.initFrom(edit);
                     opt.rect = edit->rect();
-                    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(
-                                                           QStyle::PM_DefaultFrameWidth, &opt, edit)
-                                                     : 0;
+                    opt.lineWidth =
+                        edit->hasFrame()
+                            ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit)
+                            : 0;
                     const QRect room =
                         edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
                     // Letters that do not fit are refused; a narrower one later may still fit.
@@ -398,6 +407,43 @@ private slots:
             QCOMPARE(w->geometry(), r);
         }
         QCOMPARE(d.size(), QSize(d.UnitsToPixelsX(t.cx), d.UnitsToPixelsY(t.cy)));
+    }
+
+    // A field of the dialog's own class in the place of a template field keeps the
+    // template's choice of sideways scrolling.
+    void aReplacedFieldKeepsItsScrolling() {
+        const res::ControlTemplate controls[] = {
+            {K::ComboBox, 1001, "", 7, 7, 80, 60, res::kNone},
+            {K::ComboBox, 1002, "", 7, 27, 80, 60, res::kAutoHScroll},
+        };
+        const res::DialogTemplate t = {150, "Fields", 100, 50, "MS Sans Serif", 8, controls};
+        struct Own : Dialog {
+            explicit Own(const res::DialogTemplate* t) : Dialog(t) {}
+            using Dialog::ReplaceControl;
+        } d(&t);
+        for (int id : {1001, 1002}) {
+            auto* box = new QComboBox;
+            box->setEditable(true);
+            QCOMPARE(d.ReplaceControl(id, box), box);
+        }
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* fixed = d.ControlAs<QComboBox>(1001);
+        auto* scrolling = d.ControlAs<QComboBox>(1002);
+        QTest::keyClicks(fixed->lineEdit(), kLongTyping);
+        QTest::keyClicks(scrolling->lineEdit(), kLongTyping);
+        QVERIFY(fixed->currentText().size() > 3);
+        QVERIFY(fixed->currentText().size() < kLongTyping.size());
+        QCOMPARE(scrolling->currentText(), kLongTyping);
+        // What the program puts in is kept whole, and typing at its end takes nothing more.
+        fixed->setEditText(kLongTyping);
+        QCOMPARE(fixed->currentText(), kLongTyping);
+        fixed->lineEdit()->end(false);
+        QTest::keyClicks(fixed->lineEdit(), QStringLiteral("xyz"));
+        QCOMPARE(fixed->currentText(), kLongTyping);
+        // Deleting is always possible.
+        QTest::keyClick(fixed->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(fixed->currentText(), kLongTyping.chopped(1));
     }
 
 private:
