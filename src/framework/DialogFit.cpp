@@ -37,8 +37,8 @@ QString WithoutMnemonic(const QString& text) {
     return out;
 }
 
-int TextWidth(const QWidget* w, const QString& text) {
-    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(WithoutMnemonic(text))));
+int TextWidth(const QWidget* w, const QString& shown) {
+    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(shown)));
 }
 
 QStyleOptionButton ButtonOption(const QAbstractButton* b, const QSize& size) {
@@ -68,7 +68,8 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         const QMargins frame = label->contentsMargins();
         const int across = frame.left() + frame.right() + 2 * label->margin();
         const int down = frame.top() + frame.bottom() + 2 * label->margin();
-        const QString text = WithoutMnemonic(label->text());
+        // Only a label with a buddy draws a mnemonic; another shows its text as it is.
+        const QString text = label->buddy() ? WithoutMnemonic(label->text()) : label->text();
         const bool multiLine =
             text.contains(QLatin1Char('\n')) || place.height() >= kMultiLineUnits * lineHeight / 8;
         if (!multiLine) {
@@ -96,8 +97,8 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         }
         const QRect room = w->style()->subElementRect(contents, &opt, w);
         const int around = place.width() - room.width();
-        need.setWidth(
-            std::max(need.width(), TextWidth(button, button->text()) + around + padding + kSlack));
+        need.setWidth(std::max(need.width(), TextWidth(button, WithoutMnemonic(button->text())) +
+                                                 around + padding + kSlack));
         return need;
     }
     if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
@@ -110,7 +111,7 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         const QRect title =
             w->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
-        const int text = TextWidth(group, group->title());
+        const int text = TextWidth(group, WithoutMnemonic(group->title()));
         // The title keeps its indent on both sides.
         need.setWidth(std::max(need.width(), std::max(title.left(), 0) * 2 + text + kSlack));
         return need;

@@ -40,8 +40,11 @@ QString Shown(const QString& text) {
     return out;
 }
 
+// The width of a text as drawn; only a label with a buddy draws a mnemonic.
 int Advance(const QWidget* w, const QString& text) {
-    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(Shown(text))));
+    auto* label = qobject_cast<const QLabel*>(w);
+    const QString drawn = label && !label->buddy() ? text : Shown(text);
+    return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(drawn)));
 }
 
 int LineHeight(const QWidget* w) {
@@ -82,7 +85,7 @@ QString TextFault(const res::ControlTemplate& c, QWidget* w) {
         }
         const QRect need = label->fontMetrics().boundingRect(
             QRect(0, 0, room.width(), 100000), int(label->alignment()) | Qt::TextWordWrap,
-            Shown(text));
+            label->buddy() ? Shown(text) : text);
         if (need.height() > room.height() || need.width() > room.width())
             return QStringLiteral("%1 wraps to %2x%3, has %4x%5")
                 .arg(name)
