@@ -99,12 +99,12 @@ public:
             }
             paths << info.absoluteFilePath();
         }
+        paths.removeDuplicates();
         if (fileMode() != ExistingFiles && paths.size() > 1) {
             QMessageBox::warning(this, windowTitle(),
                                  QStringLiteral("Please choose one file only."));
             return;
         }
-        paths.removeDuplicates();
         chosen_ = paths;
         QDialog::accept();
     }
