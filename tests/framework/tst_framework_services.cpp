@@ -207,6 +207,9 @@ private slots:
             << QStringList{"Trip/e.jpg", "Trip/f.gif"};
         QTest::newRow("a name in a folder") << 1 << false << QStringList{"Trip/f.gif"}
                                             << QStringList{"Trip/f.gif"};
+        QTest::newRow("two names where one is asked for, then one")
+            << 1 << false << QStringList{R"("b.JPG" "A.jpg")", R"("A.jpg")"}
+            << QStringList{"A.jpg"};
         QTest::newRow("a name that is not there, then one that is")
             << 1 << true << QStringList{R"("b.JPG" "gone.jpg")", R"("b.JPG")"}
             << QStringList{"b.JPG"};
