@@ -11,6 +11,7 @@
 #include "WaitCursor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -243,6 +244,11 @@ private slots:
                         QTest::keyClick(box, Qt::Key_Return);
                     });
                 const QString before = chooser->directory().absolutePath();
+                // Typed where the user types: in the field, which has the keyboard.
+                chooser->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), chooser);
+                edit->setFocus();
+                QTRY_VERIFY(edit->hasFocus());
                 edit->clear();
                 QTest::keyClicks(edit, step);
                 QTest::keyClick(edit, Qt::Key_Return);
