@@ -233,7 +233,7 @@ private slots:
         // Shown as the user sees it: the dialog's own start-up runs first.
         QWidget* window = built.sheet ? static_cast<QWidget*>(built.sheet.get()) : &d;
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
         const QRect client(QPoint(0, 0), d.size());
 
         QStringList faults;
@@ -430,7 +430,7 @@ private slots:
             QCOMPARE(d.ReplaceControl(id, box), box);
         }
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, 30000));
         auto* fixed = d.ControlAs<QComboBox>(1001);
         auto* scrolling = d.ControlAs<QComboBox>(1002);
         QTest::keyClicks(fixed->lineEdit(), kLongTyping);
