@@ -108,6 +108,12 @@ bool KeepAsideAndSay(recovery::Found& f, int messageId) {
     return true;
 }
 
+bool ReadsAsAlbum(const std::string& bytes) {
+    OutlineTree tree;
+    ArchiveReader reader(bytes);
+    return bytes.empty() || ReadOutline(tree, reader) == OutlineReadResult::Ok;
+}
+
 } // namespace
 
 QString DescribeAlbumFile(const std::string& bytes, bool present, long long changedAt) {
@@ -178,7 +184,8 @@ RecoveryOutcome OfferRecoveryCopies() {
         texts.firstEnabled = usable && !(unsaved && (out.changes || out.openAsIs));
         // A whole album needs no warning to open: it simply opens.
         texts.openAsIs = !unsaved && !newAlbum;
-        texts.openAsIsEnabled = albumReadable;
+        // An album that does not read as one would only open empty.
+        texts.openAsIsEnabled = albumReadable && ReadsAsAlbum(albumBytes);
         CRecoveryDialog dialog(std::move(texts));
         switch (dialog.DoModal()) {
         case IDC_PUT_BACK:
