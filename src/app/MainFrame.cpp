@@ -169,7 +169,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
         // The split the window was left with, else a quarter for the outline and three
         // quarters for the picture. The picture pane keeps an eighth of a smaller window.
         laidOut_ = true;
-        const int w = splitter_->width();
+        // The panes share the splitter's width less its divider.
+        const int w = splitter_->width() - splitter_->handleWidth();
         const int kept = settings::GetWindowPlacement().outlineWidth;
         const int left = kept > 0 ? qMin(kept, w - w / 8) : w / 4;
         splitter_->setSizes({left, w - left});
