@@ -186,6 +186,21 @@ private slots:
         QCOMPARE(frame()->Splitter()->sizes().value(0), second);
         QVERIFY(frame()->Splitter()->sizes().value(1) > 0);
     }
+
+    void theHelpNamesWhatIsNew() {
+        QFile help(QStringLiteral(ALBUMORA_TEST_DATA "/../../docs/help/albumora.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(help.readAll());
+        for (const char* anchor : {"paths", "drives", "file-name-titles", "drop-files",
+                                   "desktop-keys", "title-bar", "settings-saving", "kept-split",
+                                   "email-captions", "changes"})
+            QVERIFY2(text.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(anchor))),
+                     anchor);
+        for (const char* words : {"Use file names as titles", "All Picture Files",
+                                  "<kbd>Ctrl+Q</kbd>", "<kbd>Ctrl+F</kbd>", "<code>.jpeg</code>",
+                                  "Family.abm* - Albumora", "takes effect when you press"})
+            QVERIFY2(text.contains(QLatin1String(words)), words);
+    }
 };
 
 QTEST_MAIN(TestDesktop)
