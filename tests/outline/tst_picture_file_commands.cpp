@@ -110,6 +110,7 @@ private slots:
     void deleteAnsweredNoOrCancel_data();
     void deleteAnsweredNoOrCancel();
     void deleteMissingFile();
+    void aDriveNotInTheTableIsNamedAsStored();
     void renameDialogShowsOldName();
     void renameRefusals_data();
     void renameRefusals();
@@ -356,6 +357,16 @@ void TestPictureFileCommands::deleteAnsweredNoOrCancel() {
     QCOMPARE(modified_, 0);
     QVERIFY(pages_.isEmpty());
     QVERIFY(!QFileInfo::exists(kTrash + "/files/beach.jpg"));
+}
+
+void TestPictureFileCommands::aDriveNotInTheTableIsNamedAsStored() {
+    // A card of the machine the album came from: no folder here, so the question names the
+    // location as the album has it.
+    Select("Q:\\DCIM\\beach.jpg");
+    Press(IDNO);
+    QVERIFY(Run(ids::ID_FILE_DELETEPICTURE));
+    QCOMPARE(Messages(), QStringList{"Delete picture file \"Q:\\DCIM\\beach.jpg\"?"});
+    QCOMPARE(StoredLocation(), std::string("Q:\\DCIM\\beach.jpg"));
 }
 
 void TestPictureFileCommands::deleteMissingFile() {
