@@ -97,6 +97,34 @@ private slots:
         app->Document()->SetModifiedFlag(false);
     }
 
+    void aDialogKeepsItsKeys() {
+        Start("*Anna");
+        Focus(false);
+        QString title;
+        int modalsInside = -1;
+        ModalDriver::Answer([&](QWidget* m) {
+            auto* edit = qobject_cast<QLineEdit*>(FindControl(m, ids::IDC_ITEM_TITLE));
+            QVERIFY(edit);
+            edit->setFocus();
+            edit->setCursorPosition(0);
+            const int before = int(ModalDriver::Log().size());
+            // Delete is the field's; the window's Ctrl+F and Ctrl+Q do not reach past the dialog.
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClick(edit, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            modalsInside = int(ModalDriver::Log().size()) - before;
+            title = edit->text();
+            PressDialogButton(m, ids::IDCANCEL);
+        });
+        Key(QStringLiteral("F2"));
+        QTRY_COMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(title, QStringLiteral("nna"));
+        QCOMPARE(modalsInside, 0);
+        QCOMPARE(Describe(Tree()), QStringLiteral("*Anna"));
+        QVERIFY(frame()->isVisible());
+    }
+
     void ctrlFSearches_data() {
         QTest::addColumn<bool>("picture");
         QTest::newRow("outline pane") << false;
