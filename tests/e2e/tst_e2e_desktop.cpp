@@ -47,6 +47,18 @@ QString WaitForActiveWindow(const QString& namePattern, int timeoutMs = 20000) {
     return !id.isEmpty() && WaitUntilActive(id, timeoutMs) ? id : QString();
 }
 
+// True once that window is no longer shown (another of the same name may be).
+bool WaitForWindowIdGone(const QString& namePattern, const QString& id, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (!FindWindows(namePattern).contains(id))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 bool WaitForSize(const QString& path, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -130,8 +142,7 @@ private slots:
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
         Type(QStringLiteral("\"beach panorama.jpg\" \"Anna 07.png\" \"garden.jpeg\""));
         Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForWindowGone(QStringLiteral("^Import Pictures$")) ||
-                     FindWindow(QStringLiteral("^Import Pictures$")) != chooser,
+        QVERIFY2(WaitForWindowIdGone(QStringLiteral("^Import Pictures$"), chooser),
                  "the chooser did not take the pictures");
 
         // The option dialog: nothing is selected, so the indent box is off and the focus is on
