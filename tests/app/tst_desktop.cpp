@@ -8,7 +8,11 @@
 #include "MessageBox.h"
 #include "PaneSplitter.h"
 
+#include "InstanceRegistry.h"
+
+#include <QDir>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 
 using namespace fixture;
@@ -187,6 +191,26 @@ private slots:
         QCOMPARE(frame()->windowTitle(), QStringLiteral("Trip.abm - Albumora"));
         QVERIFY(frame()->RunCommand(ids::ID_FILE_NEW));
         QCOMPARE(frame()->windowTitle(), QStringLiteral("Untitled - Albumora"));
+    }
+
+    // What a second start's session chooser lists: the title as the window shows it.
+    void aSecondStartSeesTheMark() {
+        Start("*A");
+        app->Document()->Edits().Rename(Item("A"), "B");
+        const QDir folder(QString::fromStdString(InstanceFolder()));
+        const QStringList own = folder.entryList(
+            {QStringLiteral("instance-%1-*").arg(QCoreApplication::applicationPid())},
+            QDir::System);
+        QCOMPARE(own.size(), 1);
+        QLocalSocket socket;
+        socket.connectToServer(folder.filePath(own.first()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("ALBUMORA/1 TITLE\n");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).endsWith('\n'), 10000);
+        QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(answer.trimmed())),
+                 QStringLiteral("ALBUMORA/1 TITLE Untitled* - Albumora"));
+        app->Document()->SetModifiedFlag(false);
     }
 
     void theSplitIsKeptAcrossStarts() {
