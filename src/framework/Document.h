@@ -34,7 +34,12 @@ public:
     void SetTitle(const QString& title);
 
     virtual bool IsModified() const { return modified_; }
-    virtual void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    virtual void SetModifiedFlag(bool modified = true) {
+        const bool changed = modified_ != modified;
+        modified_ = modified;
+        if (changed && modifiedChanged)
+            modifiedChanged();
+    }
 
     virtual void DeleteContents() {}
     virtual SerializeResult Serialize(Archive& ar) = 0;
@@ -79,6 +84,8 @@ public:
 
     // Called after the title changes, so the frame can show it.
     std::function<void()> titleChanged;
+    // Called after the modified flag changes, so the frame can mark the title.
+    std::function<void()> modifiedChanged;
     // Called when a path should go to the top of the recent-file list.
     std::function<void(const QString&)> addToRecentFiles;
     // Called after the document was saved to path (its own path or a new one).

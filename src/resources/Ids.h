@@ -156,6 +156,7 @@ constexpr int IDS_BODY_WITH_PICTURE = 1042;
 constexpr int IDS_BODY_PLAIN = 1043;
 constexpr int IDS_IMG_ONLOAD = 1045;
 // Safe saving and recovery copies.
+constexpr int IDS_LOCATION_ON_NO_DRIVE = 1300; // "%s": the typed host path
 constexpr int IDS_FILE_SIZE_LIMIT = 1100;
 constexpr int IDS_NO_RECOVERY_COPY = 1101;
 constexpr int IDS_RECOVERY_INTERRUPTED = 1102;
@@ -234,6 +235,7 @@ constexpr int IDC_ITEM_CAPTION = 1001;
 constexpr int IDC_ITEM_PICTURE = 1002;
 constexpr int IDC_ITEM_BROWSE = 1006;
 constexpr int IDC_ITEM_ADD_NOTE = 1039;
+constexpr int IDC_ITEM_EXAMPLE = 1007; // the example lines, naming a file in the home folder
 // Paste (164) and Drop (163).
 constexpr int IDC_PASTE_ABOVE = 1002;
 constexpr int IDC_PASTE_BELOW = 1003;
@@ -241,6 +243,7 @@ constexpr int IDC_DROP_ABOVE = 1072;
 constexpr int IDC_DROP_BELOW = 1073;
 // Import Pictures (170).
 constexpr int IDC_IMPORT_INDENT = 1037;
+constexpr int IDC_IMPORT_FILE_NAMES = 1038; // "Use file names as titles"
 // Rename Picture File (140).
 constexpr int IDC_RENAME_OLD_NAME = 1041;
 constexpr int IDC_RENAME_NEW_NAME = 1042;

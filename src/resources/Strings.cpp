@@ -180,6 +180,10 @@ constexpr StringEntry kStrings[] = {
     {1211, "the file is no longer in the trash."},
     {1212, "a file of that name is there now."},
 
+    // The item editor: a typed folder that no drive of the table holds.
+    {1300, "The picture \"%s\" is in a folder the album cannot name: it is on none of the drives "
+           "Albumora knows (see Drives in the help)."},
+
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},
     {32772, "Add new outline item below selected item\nAdd below selected outline item"},
