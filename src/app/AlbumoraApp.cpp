@@ -313,13 +313,13 @@ void CAlbumoraApp::OnDocumentSaved(const QString& path) {
         // The items the damage lost are still in the copy: it is kept, and named once.
         std::string keptAs;
         if (int e = recovery::KeepAside(*it, keptAs))
-            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_KEEP_FAILED)
-                                  .replace(QLatin1String("%1"), QFile::decodeName(recovery::KeptFolder().c_str())) +
+            AfxMessageBox(FormatResString(ids::IDS_RECOVERY_KEEP_FAILED,
+                                          {QFile::decodeName(recovery::KeptFolder().c_str())}) +
                               QLatin1String("\n\n") + QString::fromLocal8Bit(std::strerror(e)),
                           MsgIcon::Warning);
         else
-            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_KEPT_ON_SAVE)
-                              .replace(QLatin1String("%1"), QFile::decodeName(keptAs.c_str())),
+            AfxMessageBox(FormatResString(ids::IDS_RECOVERY_KEPT_ON_SAVE,
+                                          {QFile::decodeName(keptAs.c_str())}),
                           MsgIcon::Information);
         it = damaged_.erase(it);
     }
@@ -336,8 +336,8 @@ void CAlbumoraApp::OnActivated() {
     labels.yes = LoadResString(ids::IDS_OUTSIDE_RELOAD);
     labels.no = LoadResString(ids::IDS_OUTSIDE_KEEP_MINE);
     labels.defaultAnswer = IDNO; // nothing is lost by keeping
-    const int answer = AfxMessageBox(LoadResString(ids::IDS_OUTSIDE_CHANGE_NOTICE)
-                                         .replace(QLatin1String("%1"), QFileInfo(doc_->GetPathName()).fileName()),
+    const int answer = AfxMessageBox(FormatResString(ids::IDS_OUTSIDE_CHANGE_NOTICE,
+                                                     {QFileInfo(doc_->GetPathName()).fileName()}),
                                      MsgIcon::Question, MsgButtons::YesNo, labels);
     askingOutside_ = false;
     if (answer == IDYES && !ending_) {
@@ -374,9 +374,8 @@ bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
         MsgLabels labels;
         labels.yes = LoadResString(ids::IDS_OPEN_ELSEWHERE_GO);
         labels.no = LoadResString(ids::IDS_OPEN_ELSEWHERE_HERE);
-        const int answer = AfxMessageBox(
-            LoadResString(ids::IDS_OPEN_ELSEWHERE).replace(QLatin1String("%1"), path),
-            MsgIcon::Question, MsgButtons::YesNo, labels);
+        const int answer = AfxMessageBox(FormatResString(ids::IDS_OPEN_ELSEWHERE, {path}),
+                                         MsgIcon::Question, MsgButtons::YesNo, labels);
         if (ending_)
             return false;
         if (answer == IDYES) {
@@ -390,8 +389,7 @@ bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
     for (const recovery::Found& f : damaged_)
         if (QFile::decodeName(safefile::TargetOf(f.album).c_str()) ==
             QFile::decodeName(safefile::TargetOf(QFile::encodeName(path).toStdString()).c_str())) {
-            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_DAMAGED).replace(QLatin1String("%1"), path),
-                          MsgIcon::Warning);
+            AfxMessageBox(FormatResString(ids::IDS_RECOVERY_DAMAGED, {path}), MsgIcon::Warning);
             break;
         }
     if (!doc_->OnOpenDocument(path)) {

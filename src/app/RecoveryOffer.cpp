@@ -91,19 +91,19 @@ QString AlbumName(const recovery::Found& f) {
 bool KeepAsideAndSay(recovery::Found& f, int messageId) {
     std::string keptAs;
     if (int e = recovery::KeepAside(f, keptAs)) {
-        AfxMessageBox(WithReason(LoadResString(ids::IDS_RECOVERY_KEEP_FAILED)
-                                     .replace(QLatin1String("%1"), Decode(recovery::KeptFolder())),
+        AfxMessageBox(WithReason(FormatResString(ids::IDS_RECOVERY_KEEP_FAILED,
+                                                 {Decode(recovery::KeptFolder())}),
                                  e),
                       MsgIcon::Warning);
         return false;
     }
     if (messageId != 0) {
-        QString text = LoadResString(messageId);
-        if (text.contains(QLatin1String("%2")))
-            text.replace(QLatin1String("%1"), AlbumName(f)).replace(QLatin1String("%2"), Decode(keptAs));
-        else
-            text.replace(QLatin1String("%1"), Decode(keptAs));
-        AfxMessageBox(text, MsgIcon::Information);
+        // A message that names the album too names it first.
+        const QString text = LoadResString(messageId);
+        const QStringList values = text.contains(QLatin1String("%2"))
+                                       ? QStringList{AlbumName(f), Decode(keptAs)}
+                                       : QStringList{Decode(keptAs)};
+        AfxMessageBox(FormatText(text, values), MsgIcon::Information);
     }
     return true;
 }
@@ -123,13 +123,10 @@ QString DescribeAlbumFile(const std::string& bytes, bool present, long long chan
     OutlineTree tree;
     ArchiveReader reader(bytes);
     if (!bytes.empty() && ReadOutline(tree, reader) != OutlineReadResult::Ok)
-        return LoadResString(ids::IDS_RECOVERY_FILE_UNREADABLE)
-            .replace(QLatin1String("%1"), size)
-            .replace(QLatin1String("%2"), When(changedAt));
-    return LoadResString(ids::IDS_RECOVERY_FILE_INFO)
-        .replace(QLatin1String("%1"), size)
-        .replace(QLatin1String("%2"), QLocale().toString(qulonglong(tree.GetCount())))
-        .replace(QLatin1String("%3"), When(changedAt));
+        return FormatResString(ids::IDS_RECOVERY_FILE_UNREADABLE, {size, When(changedAt)});
+    return FormatResString(
+        ids::IDS_RECOVERY_FILE_INFO,
+        {size, QLocale().toString(qulonglong(tree.GetCount())), When(changedAt)});
 }
 
 RecoveryOutcome OfferRecoveryCopies() {
@@ -165,19 +162,19 @@ RecoveryOutcome OfferRecoveryCopies() {
         const bool albumReadable = recovery::ReadAlbum(f, albumBytes);
 
         CRecoveryDialog::Texts texts;
-        texts.text = LoadResString(unsaved    ? ids::IDS_RECOVERY_UNSAVED
-                                   : newAlbum ? ids::IDS_RECOVERY_NEW_ALBUM
-                                              : ids::IDS_RECOVERY_INTERRUPTED)
-                         .replace(QLatin1String("%1"), album);
+        texts.text = FormatResString(unsaved    ? ids::IDS_RECOVERY_UNSAVED
+                                     : newAlbum ? ids::IDS_RECOVERY_NEW_ALBUM
+                                                : ids::IDS_RECOVERY_INTERRUPTED,
+                                     {album});
         if (!f.album.empty())
-            texts.albumInfo = LoadResString(ids::IDS_RECOVERY_ALBUM_INFO)
-                                  .replace(QLatin1String("%1"),
-                                           DescribeAlbumFile(albumBytes, albumThere && albumReadable,
-                                                             albumThere ? st.st_mtime : 0));
-        texts.copyInfo = LoadResString(ids::IDS_RECOVERY_COPY_INFO)
-                             .replace(QLatin1String("%1"), DescribeAlbumFile(bytes, usable, f.writtenAt));
-        texts.note = LoadResString(ids::IDS_RECOVERY_KEEP_NOTE)
-                         .replace(QLatin1String("%1"), Decode(recovery::KeptPathFor(f)));
+            texts.albumInfo =
+                FormatResString(ids::IDS_RECOVERY_ALBUM_INFO,
+                                {DescribeAlbumFile(albumBytes, albumThere && albumReadable,
+                                                   albumThere ? st.st_mtime : 0)});
+        texts.copyInfo = FormatResString(ids::IDS_RECOVERY_COPY_INFO,
+                                         {DescribeAlbumFile(bytes, usable, f.writtenAt)});
+        texts.note =
+            FormatResString(ids::IDS_RECOVERY_KEEP_NOTE, {Decode(recovery::KeptPathFor(f))});
         texts.first = LoadResString(unsaved    ? ids::IDS_RECOVERY_OPEN_CHANGES
                                     : newAlbum ? ids::IDS_RECOVERY_PUT_NEW
                                                : ids::IDS_RECOVERY_PUT_BACK);
@@ -192,10 +189,9 @@ RecoveryOutcome OfferRecoveryCopies() {
             if (unsaved) {
                 out.changes = std::move(f);
             } else if (int e = recovery::PutBack(f)) {
-                AfxMessageBox(WithReason(LoadResString(ids::IDS_RECOVERY_PUT_BACK_FAILED)
-                                             .replace(QLatin1String("%1"), album),
-                                         e),
-                              MsgIcon::Warning);
+                AfxMessageBox(
+                    WithReason(FormatResString(ids::IDS_RECOVERY_PUT_BACK_FAILED, {album}), e),
+                    MsgIcon::Warning);
             }
             break;
         case IDC_OPEN_AS_IS:

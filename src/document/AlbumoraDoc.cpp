@@ -79,9 +79,8 @@ QString CAlbumoraDoc::BackupPath(const QString& target) {
 }
 
 void CAlbumoraDoc::OnBackupFailed(const QString& backup) {
-    QString text = QString::fromUtf8(res::String(ids::IDS_BACKUP_FAILED));
-    text.replace(QLatin1String("%s"), backup);
-    ShowMessage(text, MsgIcon::Warning, MsgButtons::Ok, ids::HELP_CONTEXT_136);
+    ShowMessage(FormatResString(ids::IDS_BACKUP_FAILED, {backup}), MsgIcon::Warning, MsgButtons::Ok,
+                ids::HELP_CONTEXT_136);
 }
 
 void CAlbumoraDoc::SetModifiedFlag(bool modified) {
@@ -125,9 +124,9 @@ void CAlbumoraDoc::UpdateStepCommand(CmdUI& ui, bool undo) const {
         return;
     }
     const QString name = QString::fromStdString(undo ? history_.UndoName() : history_.RedoName());
-    ui.SetText(LoadResString(undo ? ids::IDS_UNDO_MENU_NAMED : ids::IDS_REDO_MENU_NAMED).arg(name));
+    ui.SetText(FormatResString(undo ? ids::IDS_UNDO_MENU_NAMED : ids::IDS_REDO_MENU_NAMED, {name}));
     ui.SetPrompt(
-        LoadResString(undo ? ids::IDS_UNDO_PROMPT_NAMED : ids::IDS_REDO_PROMPT_NAMED).arg(name));
+        FormatResString(undo ? ids::IDS_UNDO_PROMPT_NAMED : ids::IDS_REDO_PROMPT_NAMED, {name}));
 }
 
 bool CAlbumoraDoc::SaveModified() {
@@ -160,8 +159,8 @@ void CAlbumoraDoc::AutoSaveTick() {
     // Save, which asks.
     if (ChangedOnDisk()) {
         if (statusMessage)
-            statusMessage(LoadResString(ids::IDS_OUTSIDE_AUTOSAVE_SKIPPED)
-                              .replace(QLatin1String("%1"), QFileInfo(GetPathName()).fileName()));
+            statusMessage(FormatResString(ids::IDS_OUTSIDE_AUTOSAVE_SKIPPED,
+                                          {QFileInfo(GetPathName()).fileName()}));
         return;
     }
     DoFileSave();

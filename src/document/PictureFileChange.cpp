@@ -141,10 +141,10 @@ QString MovedPictureFile::Undo() {
     }
     const int err = errno;
     if (kind_ == Kind::Trashed)
-        return LoadResString(ids::IDS_UNDO_TRASH_FAILED)
-            .arg(Native(from_), Reason(err, ids::IDS_UNDO_FILE_NOT_IN_TRASH));
-    return LoadResString(ids::IDS_UNDO_RENAME_FAILED)
-        .arg(Native(to_), Native(from_), Reason(err, ids::IDS_UNDO_FILE_GONE));
+        return FormatResString(ids::IDS_UNDO_TRASH_FAILED,
+                               {Native(from_), Reason(err, ids::IDS_UNDO_FILE_NOT_IN_TRASH)});
+    return FormatResString(ids::IDS_UNDO_RENAME_FAILED,
+                           {Native(to_), Native(from_), Reason(err, ids::IDS_UNDO_FILE_GONE)});
 }
 
 QString MovedPictureFile::Redo() {
@@ -174,8 +174,8 @@ QString MovedPictureFile::Redo() {
             ::unlink(info_.c_str());
     }
     if (kind_ == Kind::Trashed)
-        return LoadResString(ids::IDS_REDO_TRASH_FAILED)
-            .arg(Native(from_), Reason(err, ids::IDS_UNDO_FILE_GONE));
-    return LoadResString(ids::IDS_REDO_RENAME_FAILED)
-        .arg(Native(from_), Native(to_), Reason(err, ids::IDS_UNDO_FILE_GONE));
+        return FormatResString(ids::IDS_REDO_TRASH_FAILED,
+                               {Native(from_), Reason(err, ids::IDS_UNDO_FILE_GONE)});
+    return FormatResString(ids::IDS_REDO_RENAME_FAILED,
+                           {Native(from_), Native(to_), Reason(err, ids::IDS_UNDO_FILE_GONE)});
 }

@@ -6,7 +6,7 @@
 #include "MailMessage.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
-#include "PrintfText.h"
+#include "ResourceStrings.h"
 #include "Shell.h"
 #include "WaitCursor.h"
 
@@ -53,7 +53,7 @@ private:
 };
 
 void SayFailure(const QString& reason) {
-    AfxMessageBox(PrintfResString(ids::IDS_MAIL_FAILED, {reason}), MsgIcon::Warning);
+    AfxMessageBox(FormatResString(ids::IDS_MAIL_FAILED, {reason}), MsgIcon::Warning);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending) {
     const QString name = MailCommandName();
     if (!IsMailCommandAvailable()) {
         // Send E-Mail was pressed: the user must not wait for a message that never comes.
-        SayFailure(PrintfResString(ids::IDS_MAIL_NOT_FOUND, {name}));
+        SayFailure(FormatResString(ids::IDS_MAIL_NOT_FOUND, {name}));
         return false;
     }
     std::optional<WaitCursor> wait(std::in_place);
@@ -79,7 +79,7 @@ bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending) {
     wait.reset();
     if (!missing.empty()) {
         // The mail command would refuse the whole message; the user is told which file.
-        SayFailure(PrintfResString(ids::IDS_MAIL_FILE_MISSING,
+        SayFailure(FormatResString(ids::IDS_MAIL_FILE_MISSING,
                                    {QFile::decodeName(QByteArray::fromStdString(missing))}));
         return false;
     }
@@ -98,15 +98,15 @@ bool SendPendingPictures(const OutlineTree& tree, const ItemList& pending) {
         if (result.exitCode == 0)
             return true;
         SayFailure(
-            PrintfResString(ids::IDS_MAIL_EXIT_CODE, {name, QString::number(result.exitCode)}));
+            FormatResString(ids::IDS_MAIL_EXIT_CODE, {name, QString::number(result.exitCode)}));
         return false;
     case HandOverResult::Stopped:
-        SayFailure(PrintfResString(ids::IDS_MAIL_STOPPED, {name}));
+        SayFailure(FormatResString(ids::IDS_MAIL_STOPPED, {name}));
         return false;
     case HandOverResult::NotStarted:
         break;
     }
-    SayFailure(PrintfResString(ids::IDS_MAIL_NOT_FOUND, {name}));
+    SayFailure(FormatResString(ids::IDS_MAIL_NOT_FOUND, {name}));
     return false;
 }
 

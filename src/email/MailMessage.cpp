@@ -2,7 +2,6 @@
 
 #include "Ids.h"
 #include "PageBuilder.h"
-#include "PrintfText.h"
 #include "ResourceStrings.h"
 #include "Text.h"
 
@@ -342,7 +341,7 @@ MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending
         const QString title = DecodeText(tree.GetItemText(item));
         const std::string& location = record->location;
         if (location.find('\\') != std::string::npos) {
-            note += PrintfResString(ids::IDS_MAIL_PICTURE_LINE,
+            note += FormatResString(ids::IDS_MAIL_PICTURE_LINE,
                                     {title, DecodeText(LocationFileName(location))});
             MailAttachment file;
             file.path = PictureHostPath(location);
@@ -353,11 +352,11 @@ MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending
             file.fileName = DecodeText(location);
             message.attachments.push_back(std::move(file));
         } else {
-            note += PrintfResString(ids::IDS_MAIL_PICTURE_LINE, {title, DecodeText(location)});
+            note += FormatResString(ids::IDS_MAIL_PICTURE_LINE, {title, DecodeText(location)});
         }
         const QString caption = CaptionReaderText(record->caption);
         if (!caption.isEmpty())
-            note += PrintfResString(ids::IDS_MAIL_CAPTION_LINE, {caption});
+            note += FormatResString(ids::IDS_MAIL_CAPTION_LINE, {caption});
         note += LoadResString(ids::IDS_MAIL_EMPTY_LINE);
     }
     note += LoadResString(ids::IDS_MAIL_CLOSING);

@@ -207,8 +207,8 @@ int Document::AskAboutOutsideChange() {
     labels.yes = LoadResString(ids::IDS_OUTSIDE_SAVE_OVER);
     labels.no = LoadResString(ids::IDS_OUTSIDE_SAVE_AS);
     labels.defaultAnswer = ids::IDCANCEL; // saves nothing over anything
-    return Ask(LoadResString(ids::IDS_OUTSIDE_CHANGE_SAVE).replace(QLatin1String("%1"), FileTitle(path_)),
-               MsgIcon::Warning, MsgButtons::YesNoCancel, labels);
+    return Ask(FormatResString(ids::IDS_OUTSIDE_CHANGE_SAVE, {FileTitle(path_)}), MsgIcon::Warning,
+               MsgButtons::YesNoCancel, labels);
 }
 
 void Document::ReportOpenError(const QString& path, int error) {
@@ -234,7 +234,7 @@ void Document::ReportOpenError(const QString& path, int error) {
     default:
         break;
     }
-    ShowMessage(LoadResString(id).replace(QLatin1String("%1"), FileTitle(path)), MsgIcon::Warning);
+    ShowMessage(FormatResString(id, {FileTitle(path)}), MsgIcon::Warning);
 }
 
 void Document::ReportSaveError(const QString& path, int error, int cause) {
@@ -251,21 +251,19 @@ void Document::ReportSaveError(const QString& path, int error, int cause) {
     case EBUSY:
     case EISDIR:
     case safefile::kNotAFile:
-        text = LoadResString(ids::IDS_CANNOT_WRITE).replace(QLatin1String("%1"), name);
+        text = FormatResString(ids::IDS_CANNOT_WRITE, {name});
         break;
     case ENOSPC:
     case EDQUOT:
         text = named(ids::IDS_DISK_FULL);
         break;
     case EFBIG:
-        text = LoadResString(ids::IDS_FILE_SIZE_LIMIT).replace(QLatin1String("%1"), name);
+        text = FormatResString(ids::IDS_FILE_SIZE_LIMIT, {name});
         break;
     case safefile::kNoRecoveryCopy:
-        text =
-            LoadResString(ids::IDS_NO_RECOVERY_COPY)
-                .replace(QLatin1String("%1"), name)
-                .replace(QLatin1String("%2"), QFile::decodeName(recovery::CopiesFolder().c_str()))
-                .replace(QLatin1String("%3"), QString::fromLocal8Bit(std::strerror(cause)));
+        text = FormatResString(ids::IDS_NO_RECOVERY_COPY,
+                               {name, QFile::decodeName(recovery::CopiesFolder().c_str()),
+                                QString::fromLocal8Bit(std::strerror(cause))});
         break;
     case ENAMETOOLONG:
     case EINVAL:
@@ -285,8 +283,8 @@ bool Document::SaveModified() {
     if (!IsModified())
         return true;
     QString name = path_.isEmpty() ? title_ : FileTitle(path_);
-    int answer = ShowMessage(LoadResString(ids::IDS_ASK_TO_SAVE).replace(QLatin1String("%1"), name),
-                             MsgIcon::Warning, MsgButtons::YesNoCancel);
+    int answer = ShowMessage(FormatResString(ids::IDS_ASK_TO_SAVE, {name}), MsgIcon::Warning,
+                             MsgButtons::YesNoCancel);
     if (answer == ids::IDCANCEL)
         return false;
     if (answer == IDYES)

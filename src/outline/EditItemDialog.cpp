@@ -79,8 +79,7 @@ bool CEditItemDialog::DoDataExchange(bool saveAndValidate) {
         if (typedPicture != shownPicture_) {
             const std::optional<std::string> stored = ShownToLocation(EncodeText(typedPicture));
             if (!stored) {
-                AfxMessageBox(picturefiles::FormatMessage(ids::IDS_LOCATION_ON_NO_DRIVE,
-                                                          {typedPicture}),
+                AfxMessageBox(FormatResString(ids::IDS_LOCATION_ON_NO_DRIVE, {typedPicture}),
                               MsgIcon::Warning);
                 GotoControl(ids::IDC_ITEM_PICTURE);
                 return false;

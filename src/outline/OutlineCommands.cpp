@@ -110,8 +110,8 @@ void COutlineCommands::DeleteSelectedItem(bool confirm) {
     if (selected != TVI_NONE) {
         bool remove = true;
         if (confirm) {
-            QString question = LoadResString(ids::IDS_DELETE_ITEM_QUESTION);
-            question.replace(QLatin1String("%s"), DecodeText(Tree().GetItemText(selected)));
+            const QString question = FormatResString(ids::IDS_DELETE_ITEM_QUESTION,
+                                                     {DecodeText(Tree().GetItemText(selected))});
             remove = AfxMessageBox(question, MsgIcon::Warning, MsgButtons::YesNo) == IDYES;
         }
         if (remove && Tree().IsValid(selected))

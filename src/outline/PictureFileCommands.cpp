@@ -122,8 +122,7 @@ void CPictureFileCommands::OnCopyPictureFile() {
                                                   : picturefiles::CopyPictureFile(source, dest);
     if (outcome != picturefiles::CopyOutcome::Copied)
         AfxMessageBox(
-            picturefiles::FormatMessage(ids::IDS_CANNOT_COPY_PICTURE_TO,
-                                        {ShownPicturePath(location), folder}),
+            FormatResString(ids::IDS_CANNOT_COPY_PICTURE_TO, {ShownPicturePath(location), folder}),
             MsgIcon::Warning);
 }
 
@@ -134,8 +133,8 @@ void CPictureFileCommands::OnDeletePictureFile() {
     const HTREEITEM item = tree.GetSelectedItem();
     const std::string location = tree.GetItemData(item)->location;
     const QString shown = ShownPicturePath(location);
-    if (AfxMessageBox(picturefiles::FormatMessage(ids::IDS_DELETE_PICTURE_QUESTION, {shown}),
-                      MsgIcon::Question, MsgButtons::YesNoCancel) != IDYES)
+    if (AfxMessageBox(FormatResString(ids::IDS_DELETE_PICTURE_QUESTION, {shown}), MsgIcon::Question,
+                      MsgButtons::YesNoCancel) != IDYES)
         return;
     const std::string host = PictureHostPath(location);
     PictureFileMove move;
@@ -158,8 +157,7 @@ void CPictureFileCommands::OnDeletePictureFile() {
         }
     }
     if (!gone) {
-        AfxMessageBox(picturefiles::FormatMessage(ids::IDS_CANNOT_DELETE_PICTURE, {shown}),
-                      MsgIcon::Warning);
+        AfxMessageBox(FormatResString(ids::IDS_CANNOT_DELETE_PICTURE, {shown}), MsgIcon::Warning);
         return;
     }
     edits_.PictureFileDeleted(item, std::move(move));

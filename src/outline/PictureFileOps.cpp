@@ -1,6 +1,5 @@
 #include "PictureFileOps.h"
 
-#include "ResourceStrings.h"
 #include "SafeFile.h"
 #include "Text.h"
 
@@ -194,24 +193,6 @@ CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest, 
     const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
     ::utimensat(AT_FDCWD, written.path.c_str(), times, 0);
     return CopyOutcome::Copied;
-}
-
-QString FormatMessage(int stringId, const QStringList& args) {
-    const QString format = LoadResString(stringId);
-    QString out;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == QLatin1Char('%') && i + 1 < format.size() &&
-            format[i + 1] == QLatin1Char('s')) {
-            if (next < args.size())
-                out += args.at(next);
-            ++next;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 } // namespace picturefiles

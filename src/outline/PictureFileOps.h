@@ -62,8 +62,4 @@ enum class CopyOutcome { Copied, SameFile, Failed };
 CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest,
                             int* error = nullptr);
 
-// String id's text with each "%s" replaced by the next argument, in one pass (an argument
-// holding "%s" stays as it is).
-QString FormatMessage(int stringId, const QStringList& args);
-
 } // namespace picturefiles

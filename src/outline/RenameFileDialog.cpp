@@ -49,9 +49,8 @@ void CRenameFileDialog::OnOK() {
                           ? ENOENT
                           : picturefiles::RenameNoReplace(hostPath_, target);
     if (error != 0) {
-        Refuse(picturefiles::FormatMessage(ids::IDS_CANNOT_RENAME_PICTURE,
-                                           {DecodeText(oldName_),
-                                            DecodeText(LocationToShown(location))}));
+        Refuse(FormatResString(ids::IDS_CANNOT_RENAME_PICTURE,
+                               {DecodeText(oldName_), DecodeText(LocationToShown(location))}));
         return;
     }
     resultPath_ = location;

@@ -161,8 +161,7 @@ bool CSearchResultsDialog::OnInitDialog() {
     auto* label = qobject_cast<QLabel*>(Control(IDC_RESULTS_COUNT));
     if (label) {
         label->setBuddy(list_); // "&I" moves to the list
-        label->setText(LoadResString(IDS_ITEMS_FOUND)
-                           .replace(QLatin1String("%d"), QString::number(model_->rowCount())));
+        label->setText(FormatResString(IDS_ITEMS_FOUND, {QString::number(model_->rowCount())}));
     }
     return true;
 }

@@ -75,7 +75,6 @@ private slots:
     void volumeTrashNotesRelativePath();
     void restoreFromTrash();
     void locationEditsRecordTheChange();
-    void formatMessage();
 };
 
 void TestPictureFileOps::localLocations_data() {
@@ -552,13 +551,6 @@ void TestPictureFileOps::locationEditsRecordTheChange() {
                                             LocationEditKind::DeletePictureFile}));
     QCOMPARE(QString(LocationEditName(LocationEditKind::DeletePictureFile)),
              QStringLiteral("Delete Picture File"));
-}
-
-void TestPictureFileOps::formatMessage() {
-    QCOMPARE(FormatMessage(1035, {"a %s.jpg", "C:\\b.jpg"}),
-             QStringLiteral("Cannot rename picture file \"a %s.jpg\" to \"C:\\b.jpg\""));
-    QCOMPARE(FormatMessage(1031, {"C:\\x.jpg"}),
-             QStringLiteral("Delete picture file \"C:\\x.jpg\"?"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureFileOps)
