@@ -1,5 +1,7 @@
 #include "ItemClipboard.h"
 
+#include "BranchCopy.h"
+
 #include <utility>
 
 // The children move to a work list of their own, one level at a time, so each node is
@@ -29,6 +31,18 @@ void TakeTexts(const OutlineTree& tree, HTREEITEM item, const CItemData* record,
     node.children.reserve(std::size_t(tree.GetChildCount(item)));
 }
 
+// A clipboard node among its siblings, for the branch walk; false past the last one.
+struct ClipCursor {
+    const CClipItem* at;
+    const CClipItem* end;
+    explicit operator bool() const { return at != end; }
+    ClipCursor Children() const {
+        const CClipItem* first = at->children.data();
+        return {first, first + at->children.size()};
+    }
+    ClipCursor Next() const { return {at + 1, end}; }
+};
+
 } // namespace
 
 CClipItem SnapshotBranch(const OutlineTree& tree, HTREEITEM item, bool keepBare) {
@@ -40,29 +54,18 @@ CClipItem SnapshotBranch(const OutlineTree& tree, HTREEITEM item, bool keepBare)
         return root; // one empty node
     TakeTexts(tree, item, record, root);
 
-    // The path from the root down to the node being filled; only the deepest node's children
-    // grow, so the nodes named on the path stay where they are.
-    struct Frame {
-        CClipItem* node;
-        HTREEITEM next; // the next child of the node's item to copy
-    };
-    std::vector<Frame> path{{&root, tree.GetChildItem(item)}};
-    while (!path.empty()) {
-        Frame& frame = path.back();
-        const HTREEITEM child = frame.next;
-        if (child == TVI_NONE) {
-            path.pop_back();
-            continue;
-        }
-        frame.next = tree.GetNextSiblingItem(child);
-        const CItemData* childRecord = tree.GetItemData(child);
-        if (!childRecord && !keepBare)
-            continue; // left out with its branch
-        CClipItem& node = frame.node->children.emplace_back();
-        TakeTexts(tree, child, childRecord, node);
-        if (const HTREEITEM first = tree.GetChildItem(child))
-            path.push_back({&node, first});
-    }
+    // Only the deepest node's children grow, so the nodes on the walk's path stay where they are.
+    CopyBranchBelow(
+        item, &root, [&tree](HTREEITEM i) { return tree.GetChildItem(i); },
+        [&tree](HTREEITEM i) { return tree.GetNextSiblingItem(i); },
+        [&](HTREEITEM child, CClipItem* parent) -> CClipItem* {
+            const CItemData* childRecord = tree.GetItemData(child);
+            if (!childRecord && !keepBare)
+                return nullptr; // left out with its branch
+            CClipItem& node = parent->children.emplace_back();
+            TakeTexts(tree, child, childRecord, node);
+            return &node;
+        });
     return root;
 }
 
@@ -86,27 +89,17 @@ HTREEITEM InsertClipBranch(OutlineTree& tree, const CClipItem& root, ItemPlace p
     return tree.InsertBranch(root.record.title, place.parent, place.after, [&](HTREEITEM top) {
         if (root.hasRecord)
             tree.SetItemData(top, newRecord(root));
-        struct Frame {
-            const CClipItem* node;
-            std::size_t next; // index of the next child to insert
-            HTREEITEM item;   // the node's new item
-        };
-        std::vector<Frame> path{{&root, 0, top}};
-        while (!path.empty()) {
-            Frame& frame = path.back();
-            if (frame.next == frame.node->children.size()) {
-                path.pop_back();
-                continue;
-            }
-            const CClipItem& child = frame.node->children[frame.next++];
-            const HTREEITEM item = tree.InsertItem(child.record.title, frame.item, TVI_LAST);
-            if (item == TVI_NONE)
-                continue; // the outline is full: this branch stays out
-            if (child.hasRecord)
-                tree.SetItemData(item, newRecord(child));
-            if (!child.children.empty())
-                path.push_back({&child, 0, item});
-        }
+        CopyBranchBelow(
+            ClipCursor{&root, &root + 1}, top, [](ClipCursor c) { return c.Children(); },
+            [](ClipCursor c) { return c.Next(); },
+            [&](ClipCursor c, HTREEITEM parent) {
+                const CClipItem& child = *c.at;
+                const HTREEITEM item = tree.InsertItem(child.record.title, parent, TVI_LAST);
+                // The outline is full: this branch stays out.
+                if (item != TVI_NONE && child.hasRecord)
+                    tree.SetItemData(item, newRecord(child));
+                return item;
+            });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "KeptBranch.h"
 
+#include "BranchCopy.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -191,32 +193,21 @@ HTREEITEM RecreateBranch(OutlineTree& tree, HTREEITEM item, ItemPlace place, Han
         tree.InsertBranch(tree.GetItemText(item), place.parent, place.after, [&](HTREEITEM top) {
             tree.SetItemData(top, std::move(record));
             made(item, top);
-            // The path of old items being emptied, each with the new item its children go under.
-            struct Frame {
-                HTREEITEM next;
-                HTREEITEM newParent;
-            };
-            std::vector<Frame> path{{tree.GetChildItem(item), top}};
-            while (!path.empty()) {
-                Frame& frame = path.back();
-                const HTREEITEM child = frame.next;
-                if (child == TVI_NONE) {
-                    path.pop_back();
-                    continue;
-                }
-                frame.next = tree.GetNextSiblingItem(child);
-                const HTREEITEM copy =
-                    tree.InsertItem(tree.GetItemText(child), frame.newParent, TVI_LAST);
-                if (copy == TVI_NONE) {
-                    // The outline is full; this branch goes with the old one.
-                    WalkBranch(tree, child, [&](HTREEITEM, std::uint32_t) { ++index; });
-                    continue;
-                }
-                tree.SetItemData(copy, tree.TakeItemData(child));
-                made(child, copy);
-                if (const HTREEITEM firstChild = tree.GetChildItem(child))
-                    path.push_back({firstChild, copy});
-            }
+            CopyBranchBelow(
+                item, top, [&tree](HTREEITEM i) { return tree.GetChildItem(i); },
+                [&tree](HTREEITEM i) { return tree.GetNextSiblingItem(i); },
+                [&](HTREEITEM child, HTREEITEM newParent) {
+                    const HTREEITEM copy =
+                        tree.InsertItem(tree.GetItemText(child), newParent, TVI_LAST);
+                    if (copy == TVI_NONE) {
+                        // The outline is full; this branch goes with the old one.
+                        WalkBranch(tree, child, [&](HTREEITEM, std::uint32_t) { ++index; });
+                        return copy;
+                    }
+                    tree.SetItemData(copy, tree.TakeItemData(child));
+                    made(child, copy);
+                    return copy;
+                });
         });
     if (moved == TVI_NONE) {
         tree.SetItemData(item, std::move(record));

@@ -1,5 +1,7 @@
 #include "OutlineEdits.h"
 
+#include "BranchCopy.h"
+
 #include <utility>
 #include <vector>
 
@@ -93,27 +95,16 @@ std::size_t BranchSize(const OutlineTree& tree, HTREEITEM item) {
 }
 
 void MoveChildren(OutlineTree& tree, HTREEITEM newItem, HTREEITEM oldItem) {
-    // The path of old items being emptied, each with the new item its children go under.
-    struct Frame {
-        HTREEITEM next;      // the next old child to re-create
-        HTREEITEM newParent; // where it goes
-    };
-    std::vector<Frame> path{{tree.GetChildItem(oldItem), newItem}};
-    while (!path.empty()) {
-        Frame& frame = path.back();
-        const HTREEITEM child = frame.next;
-        if (child == TVI_NONE) {
-            path.pop_back();
-            continue;
-        }
-        frame.next = tree.GetNextSiblingItem(child);
-        const HTREEITEM copy = tree.InsertItem(tree.GetItemText(child), frame.newParent, TVI_LAST);
-        if (copy == TVI_NONE)
-            continue; // the outline is full; this branch goes with the old one
-        tree.SetItemData(copy, tree.TakeItemData(child));
-        if (const HTREEITEM first = tree.GetChildItem(child))
-            path.push_back({first, copy});
-    }
+    CopyBranchBelow(
+        oldItem, newItem, [&tree](HTREEITEM i) { return tree.GetChildItem(i); },
+        [&tree](HTREEITEM i) { return tree.GetNextSiblingItem(i); },
+        [&tree](HTREEITEM child, HTREEITEM newParent) {
+            const HTREEITEM copy = tree.InsertItem(tree.GetItemText(child), newParent, TVI_LAST);
+            // The outline is full: this branch goes with the old one.
+            if (copy != TVI_NONE)
+                tree.SetItemData(copy, tree.TakeItemData(child));
+            return copy;
+        });
 }
 
 HTREEITEM MoveBranch(OutlineTree& tree, HTREEITEM item, ItemPlace place) {

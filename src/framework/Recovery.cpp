@@ -192,24 +192,6 @@ int WriteEntry(Kind kind, const std::string& album, const std::string& title, st
     return 0;
 }
 
-int ReadWhole(int fd, std::string& out) {
-    out.clear();
-    char buf[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t r = ::pread(fd, buf, sizeof buf, at);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (r == 0)
-            return 0;
-        out.append(buf, std::size_t(r));
-        at += r;
-    }
-}
-
 // A plain file's bytes; false when it cannot be read (missing, a pipe, ...), with the cause
 // in *error when asked.
 bool ReadPlainFile(const std::string& path, std::string& out, int* error = nullptr) {
@@ -224,7 +206,7 @@ bool ReadPlainFile(const std::string& path, std::string& out, int* error = nullp
         else if (!S_ISREG(st.st_mode))
             e = EINVAL;
         else
-            e = ReadWhole(fd, out);
+            e = safefile::ReadAll(fd, out);
         ::close(fd);
     }
     if (error)
@@ -669,7 +651,7 @@ bool IsPlainAbsolutePath(const std::string& path) {
 }
 
 bool ReadCopy(const Found& f, std::string& bytes) {
-    if (f.fd_ < 0 || ReadWhole(f.fd_, bytes) != 0)
+    if (f.fd_ < 0 || safefile::ReadAll(f.fd_, bytes) != 0)
         return false;
     // Without a description only the length it had when found can be checked.
     // Without a description (or for a new album, which has none) only the length it had when
@@ -755,7 +737,7 @@ int KeepAside(Found& f, std::string& keptAs) {
                 // On another volume (a new album beside its album): a copy, under a name
                 // not yet taken.
                 std::string bytes;
-                if (ReadWhole(f.fd_, bytes) != 0)
+                if (safefile::ReadAll(f.fd_, bytes) != 0)
                     return EIO;
                 safefile::Options o = CopyOptions();
                 o.replaceExisting = false;

@@ -76,24 +76,6 @@ int PWriteAll(int fd, const char* p, std::size_t n, off_t at) {
     return 0;
 }
 
-int ReadAllAt(int fd, std::string& out) {
-    out.clear();
-    char buf[kChunk];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t r = ::pread(fd, buf, sizeof buf, at);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (r == 0)
-            return 0;
-        out.append(buf, std::size_t(r));
-        at += r;
-    }
-}
-
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -349,19 +331,9 @@ void MakeBackup(const std::string& target, bool exists, const std::string& backu
     const Result copied = Write(
         backup,
         [old](Sink& sink) {
-            char buf[kChunk];
-            for (off_t at = 0;;) {
-                const ssize_t r = ::pread(old, buf, sizeof buf, at);
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r < 0)
-                    return false;
-                if (r == 0)
-                    return true;
-                if (!sink.Write(buf, std::size_t(r)))
-                    return false;
-                at += r;
-            }
+            return ReadChunks(old, [&sink](const char* data, std::size_t size) {
+                       return sink.Write(data, size);
+                   }) == 0;
         },
         b);
     ::close(old);
@@ -432,7 +404,7 @@ Result InPlaceWrite(const std::string& target, const struct stat& old,
         return r;
     }
     std::string oldBytes;
-    if (int e = ReadAllAt(fd, oldBytes)) {
+    if (int e = ReadAll(fd, oldBytes)) {
         r.error = e;
         return r;
     }
@@ -644,6 +616,31 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
 }
 
 } // namespace
+
+int ReadChunks(int fd, const std::function<bool(const char*, std::size_t)>& take) {
+    char buf[kChunk];
+    for (off_t at = 0;;) {
+        const ssize_t r = ::pread(fd, buf, sizeof buf, at);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (r == 0)
+            return 0;
+        if (!take(buf, std::size_t(r)))
+            return ECANCELED;
+        at += r;
+    }
+}
+
+int ReadAll(int fd, std::string& out) {
+    out.clear();
+    return ReadChunks(fd, [&out](const char* data, std::size_t size) {
+        out.append(data, size);
+        return true;
+    });
+}
 
 bool Sink::Write(const void* data, std::size_t size) {
     if (error_)

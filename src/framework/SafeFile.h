@@ -99,6 +99,12 @@ Result Write(const std::string& path, std::string_view bytes, const Options& opt
 // The writer runs once. Rewritten in place, its output is gathered in memory first.
 Result Write(const std::string& path, const Writer& writer, const Options& options = {});
 
+// The whole of an open file from its start, whatever its offset, in chunks handed to take;
+// take returns false to stop (ECANCELED). 0, or the errno of a failed read.
+int ReadChunks(int fd, const std::function<bool(const char*, std::size_t)>& take);
+// The whole of an open file from its start into out. 0, or the errno of a failed read.
+int ReadAll(int fd, std::string& out);
+
 // The file a write to path replaces: absolute, its last name followed through links (also to
 // a target that does not exist yet). path itself when a link cannot be read.
 std::string TargetOf(const std::string& path);
