@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
     OutlineTree tree;
     GenerateSearchOutline(tree, 1000000);
-    TrackedItemList results(tree);
+    SearchResultList results(tree);
     TrackedItemList pending(tree);
     Watch watch;
     app.installEventFilter(&watch);

@@ -19,7 +19,7 @@ public:
     const OutlineTree& Tree() const { return tree_; }
     // The items the last search found, and the pictures waiting to be mailed. Both live as
     // long as the document, across New and Open; deleted items leave them.
-    TrackedItemList& SearchResults() { return searchResults_; }
+    SearchResultList& SearchResults() { return searchResults_; }
     TrackedItemList& PendingEmail() { return pendingEmail_; }
     // Every change a user makes to the outline, one named operation each; each marks the
     // document modified and becomes one step of the history.
@@ -73,7 +73,7 @@ private:
     void UpdateStepCommand(CmdUI& ui, bool undo) const;
 
     OutlineTree tree_;
-    TrackedItemList searchResults_{tree_};
+    SearchResultList searchResults_{tree_};
     TrackedItemList pendingEmail_{tree_};
     UndoHistory history_{tree_};
     // An edit marks the album modified without emptying the history: it is one of its steps.

@@ -41,3 +41,16 @@ private:
     mutable bool membersKnown_ = false;
     mutable std::unordered_set<HTREEITEM> deleted_; // members gone, not yet compacted away
 };
+
+// The items the last search found, tracked as the outline changes, and the one the user is at.
+// Nothing adjusts the current index when entries leave, so it may point past the end (or be
+// -1), and every reader checks it.
+class SearchResultList : public TrackedItemList {
+public:
+    using TrackedItemList::TrackedItemList;
+    int Current() const { return current_; }
+    void SetCurrent(int index) { current_ = index; }
+
+private:
+    int current_ = 0;
+};

@@ -6,7 +6,7 @@
 
 using namespace ids;
 
-CSearchCommands::CSearchCommands(OutlineTree& tree, TrackedItemList& results,
+CSearchCommands::CSearchCommands(OutlineTree& tree, SearchResultList& results,
                                  TrackedItemList& pendingEmail)
     : tree_(tree), results_(results), pending_(pendingEmail) {
     OnCommand(

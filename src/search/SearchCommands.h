@@ -12,7 +12,7 @@ class CSearchCommands : public CommandTarget {
 public:
     // The outline, the document's search results and its pictures waiting to be mailed; all
     // outlive this target.
-    CSearchCommands(OutlineTree& tree, TrackedItemList& results, TrackedItemList& pendingEmail);
+    CSearchCommands(OutlineTree& tree, SearchResultList& results, TrackedItemList& pendingEmail);
 
     void SetResultsHooks(SearchResultsHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -25,7 +25,7 @@ public:
 
 private:
     OutlineTree& tree_;
-    TrackedItemList& results_;
+    SearchResultList& results_;
     TrackedItemList& pending_;
     SearchResultsHooks hooks_;
 };

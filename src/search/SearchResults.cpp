@@ -4,47 +4,37 @@
 
 namespace {
 
-int g_currentResult = 0;
-
 bool IsPosition(long long i, const TrackedItemList& results) {
     return i >= 0 && i < static_cast<long long>(results.size());
 }
 
-bool GoTo(OutlineTree& tree, const TrackedItemList& results, long long i) {
+bool GoTo(OutlineTree& tree, SearchResultList& results, long long i) {
     if (!IsPosition(i, results))
         return false;
     tree.SelectItem(results[std::size_t(i)]);
-    g_currentResult = int(i);
+    results.SetCurrent(int(i));
     return true;
 }
 
 } // namespace
 
-int CurrentResultIndex() {
-    return g_currentResult;
+bool CanGoToNextResult(const SearchResultList& results) {
+    return !results.empty() && IsPosition(static_cast<long long>(results.Current()) + 1, results);
 }
 
-void SetCurrentResultIndex(int index) {
-    g_currentResult = index;
+bool CanGoToPreviousResult(const SearchResultList& results) {
+    return !results.empty() && static_cast<long long>(results.Current()) - 1 >= 0;
 }
 
-bool CanGoToNextResult(const TrackedItemList& results) {
-    return !results.empty() && IsPosition(static_cast<long long>(g_currentResult) + 1, results);
-}
-
-bool CanGoToPreviousResult(const TrackedItemList& results) {
-    return !results.empty() && static_cast<long long>(g_currentResult) - 1 >= 0;
-}
-
-bool GoToNextResult(OutlineTree& tree, const TrackedItemList& results) {
-    long long i = static_cast<long long>(g_currentResult) + 1;
+bool GoToNextResult(OutlineTree& tree, SearchResultList& results) {
+    long long i = static_cast<long long>(results.Current()) + 1;
     if (!IsPosition(i, results))
         i = 0;
     return GoTo(tree, results, i);
 }
 
-bool GoToPreviousResult(OutlineTree& tree, const TrackedItemList& results) {
-    long long i = static_cast<long long>(g_currentResult) - 1;
+bool GoToPreviousResult(OutlineTree& tree, SearchResultList& results) {
+    long long i = static_cast<long long>(results.Current()) - 1;
     if (!IsPosition(i, results))
         i = static_cast<long long>(results.size()) - 1;
     return GoTo(tree, results, i);

@@ -1,24 +1,20 @@
 #pragma once
-// What works on the items the last search found: the current result index, stepping through
-// the results in the outline, and the pictures among them.
+// What works on the items the last search found: stepping through the results in the outline,
+// and the pictures among them.
 //
-// The result list is the document's; deleted items leave it by themselves and later entries
-// move up. The current result index is one for the whole program; nothing adjusts it when
-// entries leave, so it may point past the end (or be -1), and every reader checks it.
+// The result list and its current index are the document's; deleted items leave the list by
+// themselves and later entries move up, and the current index may point past the end.
 
 #include "ItemList.h"
 #include "OutlineTree.h"
 
-int CurrentResultIndex();
-void SetCurrentResultIndex(int index);
-
 // Next: the list is not empty and index + 1 is in it. Previous: not empty and index - 1 >= 0.
-bool CanGoToNextResult(const TrackedItemList& results);
-bool CanGoToPreviousResult(const TrackedItemList& results);
+bool CanGoToNextResult(const SearchResultList& results);
+bool CanGoToPreviousResult(const SearchResultList& results);
 // Selects the next (previous) result in the outline and makes it current; outside the list
 // the step starts again from the first (last) entry. False when there is nothing to select.
-bool GoToNextResult(OutlineTree& tree, const TrackedItemList& results);
-bool GoToPreviousResult(OutlineTree& tree, const TrackedItemList& results);
+bool GoToNextResult(OutlineTree& tree, SearchResultList& results);
+bool GoToPreviousResult(OutlineTree& tree, SearchResultList& results);
 
 // Takes the first entry for the item out of the list; later entries move up and the current
 // result index stays as it is. (Deleting an item from the outline does this by itself.)

@@ -108,11 +108,10 @@ int CSearchResultsDialog::WidestRow(const OutlineTree& tree, const ItemList& row
 }
 
 CSearchResultsDialog::CSearchResultsDialog(bool freshDisplay, OutlineTree& tree,
-                                           const TrackedItemList& results,
-                                           TrackedItemList& pendingEmail, SearchResultsHooks hooks,
-                                           QWidget* parent)
+                                           SearchResultList& results, TrackedItemList& pendingEmail,
+                                           SearchResultsHooks hooks, QWidget* parent)
     : Dialog(IDD_SEARCH_RESULTS, parent), tree_(tree), results_(results), pending_(pendingEmail),
-      hooks_(std::move(hooks)), initialRow_(freshDisplay ? 0 : CurrentResultIndex()) {
+      hooks_(std::move(hooks)), initialRow_(freshDisplay ? 0 : results.Current()) {
     auto* list = new QListView(this);
     list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,7 +150,7 @@ bool CSearchResultsDialog::OnInitDialog() {
         model_->SetRowSize(QSize(scrollWidth_ + margin, natural.height()));
     }
 
-    SetCurrentResultIndex(initialRow_);
+    results_.SetCurrent(initialRow_);
     if (initialRow_ >= 0 && initialRow_ < model_->rowCount()) {
         const QModelIndex index = model_->index(initialRow_);
         list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -195,7 +194,7 @@ void CSearchResultsDialog::OnGoToItem() {
     const int row = SelectedRow();
     if (row >= 0)
         tree_.SelectItem(model_->ItemAt(row));
-    SetCurrentResultIndex(row);
+    results_.SetCurrent(row);
     EndDialog(IDOK);
 }
 
@@ -235,7 +234,7 @@ void CSearchResultsDialog::OnEmail() {
 }
 
 void CSearchResultsDialog::OnNewSearch() {
-    SetCurrentResultIndex(SelectedRow());
+    results_.SetCurrent(SelectedRow());
     newSearch_ = true;
     EndDialog(IDOK);
 }

@@ -53,7 +53,7 @@ class CSearchResultsDialog : public Dialog {
     Q_OBJECT
 public:
     // freshDisplay: the first row is selected; otherwise the row of the current result index.
-    CSearchResultsDialog(bool freshDisplay, OutlineTree& tree, const TrackedItemList& results,
+    CSearchResultsDialog(bool freshDisplay, OutlineTree& tree, SearchResultList& results,
                          TrackedItemList& pendingEmail, SearchResultsHooks hooks = {},
                          QWidget* parent = nullptr);
 
@@ -85,7 +85,7 @@ private:
     ItemList CollectPictures(HTREEITEM& start) const;
 
     OutlineTree& tree_;
-    const TrackedItemList& results_;
+    SearchResultList& results_;
     TrackedItemList& pending_;
     SearchResultsHooks hooks_;
     int initialRow_;

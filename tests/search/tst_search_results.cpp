@@ -77,7 +77,7 @@ class TestSearchResults : public QObject {
     Q_OBJECT
     std::optional<ProfileStore> store_;
     std::unique_ptr<OutlineTree> tree_;
-    std::unique_ptr<TrackedItemList> results_;
+    std::unique_ptr<SearchResultList> results_;
     std::unique_ptr<TrackedItemList> pending_;
     std::unique_ptr<CSearchCommands> commands_;
     HTREEITEM a_ = 0, b_ = 0, c_ = 0;
@@ -115,7 +115,7 @@ private slots:
         ProfileStore::SetCurrent(&*store_);
         Release();
         tree_ = std::make_unique<OutlineTree>();
-        results_ = std::make_unique<TrackedItemList>(*tree_);
+        results_ = std::make_unique<SearchResultList>(*tree_);
         pending_ = std::make_unique<TrackedItemList>(*tree_);
         commands_ = std::make_unique<CSearchCommands>(*tree_, *results_, *pending_);
         // Found items A, B and C in a branch; B has no picture.
@@ -124,7 +124,7 @@ private slots:
         b_ = Add("Beach B", "", top);
         c_ = Add("Beach C", "www.example.com/c.jpg", top);
         results_->Replace({a_, b_, c_});
-        SetCurrentResultIndex(0);
+        results_->SetCurrent(0);
         ModalDriver::ClearLog();
     }
     void cleanup() {
@@ -135,7 +135,7 @@ private slots:
     }
 
     void threeResultsOpenAtTheFirstRowWithTheirLabel() {
-        SetCurrentResultIndex(2);
+        results_->SetCurrent(2);
         QStringList rows;
         QString label, title;
         int selected = -2;
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(label, QStringLiteral("&Items Found (3):"));
         QVERIFY(buddy);
         QCOMPARE(selected, 0);
-        QCOMPARE(CurrentResultIndex(), 0);
+        QCOMPARE(results_->Current(), 0);
     }
 
     void goToItemThenViewPreviousThenPreviousItem() {
@@ -163,7 +163,7 @@ private slots:
             PressDialogButton(m, IDC_RESULTS_GO_TO_ITEM);
         });
         QCOMPARE(tree_->GetSelectedItem(), c_);
-        QCOMPARE(CurrentResultIndex(), 2);
+        QCOMPARE(results_->Current(), 2);
         QVERIFY(!Available(ID_SEARCH_NEXT));
         QVERIFY(Available(ID_SEARCH_PREVIOUS));
 
@@ -174,36 +174,36 @@ private slots:
         });
         QVERIFY(commands_->RunCommand(ID_SEARCH_VIEWPREVIOUS)); // F8
         QCOMPARE(selected, 2);
-        QCOMPARE(CurrentResultIndex(), 2);
+        QCOMPARE(results_->Current(), 2);
 
         QVERIFY(commands_->RunCommand(ID_SEARCH_PREVIOUS)); // F12
         QCOMPARE(tree_->GetSelectedItem(), b_);
-        QCOMPARE(CurrentResultIndex(), 1);
+        QCOMPARE(results_->Current(), 1);
         QVERIFY(commands_->RunCommand(ID_SEARCH_PREVIOUS));
         QCOMPARE(tree_->GetSelectedItem(), a_);
         QVERIFY(!Available(ID_SEARCH_PREVIOUS)); // the first result
         QVERIFY(Available(ID_SEARCH_NEXT));
         QVERIFY(commands_->RunCommand(ID_SEARCH_NEXT)); // F11
         QCOMPARE(tree_->GetSelectedItem(), b_);
-        QCOMPARE(CurrentResultIndex(), 1);
+        QCOMPARE(results_->Current(), 1);
     }
 
     void doubleClickGoesToTheItemAndEnterToo() {
         ShowFresh([&](QWidget* m) { ClickRow(m, 1, true); });
         QCOMPARE(tree_->GetSelectedItem(), b_);
-        QCOMPARE(CurrentResultIndex(), 1);
+        QCOMPARE(results_->Current(), 1);
         ShowFresh([&](QWidget* m) {
             QTest::keyClick(List(m), Qt::Key_Down);
             QTest::keyClick(List(m), Qt::Key_Down);
             QTest::keyClick(List(m), Qt::Key_Return); // the default button
         });
         QCOMPARE(tree_->GetSelectedItem(), c_);
-        QCOMPARE(CurrentResultIndex(), 2);
+        QCOMPARE(results_->Current(), 2);
     }
 
     void closeKeepsTheIndexAndGoToWithoutRowTouchesNothing() {
         tree_->SelectItem(b_);
-        SetCurrentResultIndex(7); // past the end, as after deletions
+        results_->SetCurrent(7); // past the end, as after deletions
         int selected = -2;
         ModalDriver::Answer([&](QWidget* m) {
             selected = SelectedRow(m);
@@ -213,7 +213,7 @@ private slots:
         dialog.Run();
         QCOMPARE(selected, -1);
         QCOMPARE(tree_->GetSelectedItem(), b_);
-        QCOMPARE(CurrentResultIndex(), -1);
+        QCOMPARE(results_->Current(), -1);
         // From -1 Next starts at the first entry; Previous is not available.
         QVERIFY(!Available(ID_SEARCH_PREVIOUS));
         QVERIFY(commands_->RunCommand(ID_SEARCH_NEXT));
@@ -221,19 +221,19 @@ private slots:
     }
 
     void deletingAnEarlierResultMovesTheEntriesNotTheIndex() {
-        SetCurrentResultIndex(1); // B
+        results_->SetCurrent(1); // B
         QVERIFY(tree_->DeleteItem(a_));
         QCOMPARE(results_->Items(), (ItemList{b_, c_}));
-        QCOMPARE(CurrentResultIndex(), 1); // now names C
+        QCOMPARE(results_->Current(), 1); // now names C
         QVERIFY(!Available(ID_SEARCH_NEXT));
         QVERIFY(Available(ID_SEARCH_PREVIOUS));
         QVERIFY(commands_->RunCommand(ID_SEARCH_PREVIOUS));
         QCOMPARE(tree_->GetSelectedItem(), b_);
-        QCOMPARE(CurrentResultIndex(), 0);
+        QCOMPARE(results_->Current(), 0);
     }
 
     void deletingTheLastTwoResults() {
-        SetCurrentResultIndex(2);
+        results_->SetCurrent(2);
         QVERIFY(tree_->DeleteItem(b_));
         QVERIFY(tree_->DeleteItem(c_));
         QStringList rows;
@@ -253,16 +253,16 @@ private slots:
         QVERIFY(Available(ID_SEARCH_PREVIOUS));
         QVERIFY(commands_->RunCommand(ID_SEARCH_PREVIOUS));
         QCOMPARE(tree_->GetSelectedItem(), a_);
-        QCOMPARE(CurrentResultIndex(), 0);
+        QCOMPARE(results_->Current(), 0);
     }
 
     void removingAnEntryByHand() {
-        SetCurrentResultIndex(2);
+        results_->SetCurrent(2);
         RemoveFromSearchResults(*results_, b_);
         QCOMPARE(results_->Items(), (ItemList{a_, c_}));
         RemoveFromSearchResults(*results_, b_); // not there: nothing changes
         QCOMPARE(results_->Items(), (ItemList{a_, c_}));
-        QCOMPARE(CurrentResultIndex(), 2);
+        QCOMPARE(results_->Current(), 2);
         QVERIFY(tree_->IsValid(b_)); // the item itself stays in the outline
     }
 
@@ -412,7 +412,7 @@ private slots:
             PressDialogButton(m, IDC_RESULTS_NEW_SEARCH);
             searchesWhileOpen = frame.searches;
         });
-        QCOMPARE(CurrentResultIndex(), 1);
+        QCOMPARE(results_->Current(), 1);
         QCOMPARE(searchesWhileOpen, 0);
         QTRY_COMPARE(frame.searches, 1);
         QCOMPARE(frame.modalWhenRun, nullptr);
@@ -422,7 +422,7 @@ private slots:
     }
 
     void searchCommandShowsTheResultsFromTheTop() {
-        SetCurrentResultIndex(2);
+        results_->SetCurrent(2);
         QStringList rows;
         int selected = -2;
         ModalDriver::Answer([](QWidget* m) {
@@ -439,7 +439,7 @@ private slots:
         QCOMPARE(ModalDriver::Log().at(1).dialogId, IDD_SEARCH_RESULTS);
         QCOMPARE(rows, (QStringList{"Beach A", "Beach B", "Beach C"}));
         QCOMPARE(selected, 0);
-        QCOMPARE(CurrentResultIndex(), 0);
+        QCOMPARE(results_->Current(), 0);
         // The history was written before the results showed.
         QCOMPARE(GetProfileString("Search", "MRUSearchItem1"),
                  std::string("beach\n1062\n1012\n0\n0\n1053"));
