@@ -24,7 +24,6 @@ public:
     void SetColumnWidths(int outline, int picture);
     bool FocusInPane(int column) const;
     void ActivateNextPane(bool previous);
-    int ActivePane() const { return active_; }
     // The outline pane's width the last time both panes showed; 0 before they ever did.
     int KeptOutlineWidth() const { return keptOutlineWidth_; }
 

@@ -34,7 +34,6 @@ public:
     explicit CommandRouter(CommandTarget* root = nullptr, QObject* parent = nullptr);
     ~CommandRouter() override;
 
-    void SetRoot(CommandTarget* root) { root_ = root; }
     CommandTarget* Root() const { return root_; }
 
     // Where command prompts and the idle text go (normally the status bar's message pane).

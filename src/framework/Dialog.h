@@ -40,7 +40,6 @@ public:
     int UnitsToPixelsX(int x) const { return (x * baseX_ + 2) / 4; }
     int UnitsToPixelsY(int y) const { return (y * baseY_ + 4) / 8; }
     int BaseUnitX() const { return baseX_; }
-    int BaseUnitY() const { return baseY_; }
 
     // Control helpers for the exchange of values.
     QString ControlText(int id) const;

@@ -63,8 +63,6 @@ public:
     // replaced or rewrote it), asks first: save over it, save under another name, or cancel.
     bool DoFileSave();
 
-    // The file this document read or last wrote, as it was then; unknown for a new document.
-    const FileIdentity& OnDisk() const { return onDisk_; }
     // The file now at the document's path counts as the one read (for a document read from
     // elsewhere, such as recovered changes of that file).
     void TakeFileOnDiskAsRead();
@@ -102,7 +100,6 @@ public:
     // the answer of a closed box (Cancel, or No) and Save As has no name, so nothing is lost
     // unasked.
     void SetUi(DocumentUi* ui) { ui_ = ui; }
-    DocumentUi* Ui() const { return ui_; }
 
     // The file type of the documents, for the file choosers.
     QString filterName = QStringLiteral("Albumora Files (*.abm)");

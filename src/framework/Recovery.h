@@ -70,7 +70,6 @@ public:
     // The album is whole again: the description goes, then the copy.
     void Remove();
     bool Held() const { return fd_ >= 0; }
-    const std::string& CopyPath() const { return copy_; }
 
 private:
     int fd_ = -1;

@@ -98,14 +98,9 @@ QString StatusBar::PaneText(int pane) const {
     return l ? l->text() : QString();
 }
 
-bool StatusBar::LockOn(int pane) const {
-    return pane >= CapsLock && pane <= ScrollLock && lockOn_[pane];
-}
-
 void StatusBar::SetLockState(int pane, bool on) {
     if (pane < CapsLock || pane > ScrollLock)
         return;
-    lockOn_[pane] = on;
     panes_[pane]->setText(on ? indicatorText_[pane] : QString());
 }
 

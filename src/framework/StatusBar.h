@@ -18,10 +18,8 @@ public:
 
     void SetPaneText(int pane, const QString& text);
     QString PaneText(int pane) const;
-    int PaneCount() const { return 4; }
 
-    // The lock states as the indicators show them.
-    bool LockOn(int pane) const;
+    // Shows a lock's indicator lit or dark.
     void SetLockState(int pane, bool on);
 
     // Reads the keyboard's Caps, Num and Scroll Lock states; false when the display server
@@ -39,7 +37,6 @@ private:
 
     QLabel* panes_[4] = {};
     QString indicatorText_[4];
-    bool lockOn_[4] = {};
     LockReader reader_;
     QTimer poll_; // a lock may change while another window has the keyboard
 };

@@ -15,8 +15,6 @@ public:
     // mode is the string id of the caption: ids::IDS_ADD or ids::IDS_EDIT.
     explicit CEditItemDialog(int mode, QWidget* parent = nullptr);
 
-    int Mode() const { return mode_; }
-
     // In before DoModal, out after OK. A title or caption whose text the user left as it was
     // keeps its bytes; the picture location is read back only when its field was changed
     // (typed into or filled by Browse), so a stored program-folder form survives.

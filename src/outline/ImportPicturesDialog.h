@@ -13,7 +13,6 @@ public:
 
     int indent = 1; // in: the box's state shown; out after OK: the box's state (0 or 1)
     int fileNameTitles = 0; // "Use file names as titles", the same way
-    bool AllowIndent() const { return allowIndent_; }
 
 protected:
     bool DoDataExchange(bool saveAndValidate) override;

@@ -46,10 +46,6 @@ bool IsCaseChangeOfItself(const std::string& from, const std::string& to);
 // change of letter case alone is a rename also where the volume ignores case. 0 or the error.
 int RenameNoReplace(const std::string& from, const std::string& to);
 
-// True when both paths name one existing file (same device and inode), whatever links or
-// spellings lead there.
-bool IsSameFile(const std::string& a, const std::string& b);
-
 // Where a copy of the picture goes: the host folder and the file name of the stored location
 // (in UTF-8). Empty when that name is no plain file name ("", ".", "..", or one holding "/").
 std::string CopyDestination(const std::string& folder, std::string_view location);

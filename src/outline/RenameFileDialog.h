@@ -15,10 +15,7 @@ public:
     // fullPath: the picture's resolved path in drive form; hostPath: the file it names.
     CRenameFileDialog(std::string fullPath, std::string hostPath, QWidget* parent = nullptr);
 
-    const std::string& FullPath() const { return fullPath_; }
-    const std::string& Folder() const { return folder_; }   // up to and with the last backslash
-    const std::string& OldName() const { return oldName_; } // after it, as stored
-    const QString& NewName() const { return newName_; }
+    const std::string& Folder() const { return folder_; } // up to and with the last backslash
     // After OK: the new location (folder and new name, in UTF-8) and the file's new host path.
     const std::string& ResultPath() const { return resultPath_; }
     const std::string& ResultHostPath() const { return resultHostPath_; }

@@ -21,7 +21,6 @@ public:
     // OK means the search filled the result list with at least one item.
     CSearchDialog(OutlineTree& tree, TrackedItemList& results, QWidget* parent = nullptr);
 
-    CSearchHistoryCombo* HistoryCombo() const { return combo_; }
     // The options of the last OK.
     const SearchOptions& Options() const { return options_; }
 

@@ -65,7 +65,6 @@ public:
     SearchResultsModel* Model() const { return model_; }
     // The width the horizontal scroll bar covers: the widest title and one "X".
     int ScrollWidth() const { return scrollWidth_; }
-    bool NewSearchRequested() const { return newSearch_; }
 
     // The widest of the texts followed by "X" in this font, in pixels: every row is added up
     // from its characters' advances, and the widest of them are measured whole.

@@ -115,7 +115,6 @@ public:
 
     char PictureDriveLetter() const { return driveLetter_; } // a space: as written
     int ScaleMode() const { return scaleMode_; }
-    int DriveChoice() const { return driveChoice_; } // 0 as written, 1 the chosen drive
     CDriveCombo& DriveCombo() { return driveCombo_; }
 
 protected:
