@@ -54,8 +54,7 @@ protected:
             SetControlText(IDC_PUT_BACK, t_.first);
         EnableControl(IDC_PUT_BACK, t_.firstEnabled);
         EnableControl(IDC_OPEN_AS_IS, t_.openAsIs && t_.openAsIsEnabled);
-        if (QWidget* asIs = Control(IDC_OPEN_AS_IS))
-            asIs->setVisible(t_.openAsIs);
+        ControlAs(IDC_OPEN_AS_IS)->setVisible(t_.openAsIs);
         Dialog::OnInitDialog();
         // The focus, and with it Return, on the button that changes nothing.
         GotoControl(IDC_KEEP_ASIDE);

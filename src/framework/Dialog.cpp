@@ -307,9 +307,15 @@ QWidget* Dialog::Control(int id) const {
     return controls_.value(id, nullptr);
 }
 
+void Dialog::MissingControl(int id, const char* className) const {
+    QWidget* w = Control(id);
+    qFatal("Dialog %d has no %s with id %d (%s)", templateId_, className, id,
+           w ? w->metaObject()->className() : "no control");
+}
+
 QWidget* Dialog::ReplaceControl(int id, QWidget* replacement) {
-    QWidget* old = Control(id);
-    if (!old || !replacement || replacement == old)
+    QWidget* old = ControlAs(id);
+    if (!replacement || replacement == old)
         return old;
     replacement->setParent(this);
     replacement->setFont(old->font());
@@ -480,26 +486,23 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString Dialog::ControlText(int id) const {
-    return WidgetText(Control(id));
+    return WidgetText(ControlAs(id));
 }
 
 void Dialog::SetControlText(int id, const QString& text) {
-    SetWidgetText(Control(id), text);
+    SetWidgetText(ControlAs(id), text);
 }
 
 bool Dialog::IsChecked(int id) const {
-    auto* b = qobject_cast<QAbstractButton*>(Control(id));
-    return b && b->isChecked();
+    return ControlAs<QAbstractButton>(id)->isChecked();
 }
 
 void Dialog::SetChecked(int id, bool on) {
-    if (auto* b = qobject_cast<QAbstractButton*>(Control(id)))
-        b->setChecked(on);
+    ControlAs<QAbstractButton>(id)->setChecked(on);
 }
 
 void Dialog::EnableControl(int id, bool on) {
-    if (QWidget* w = Control(id))
-        w->setEnabled(on);
+    ControlAs(id)->setEnabled(on);
 }
 
 int Dialog::CheckedRadioButton(int firstId, int lastId) const {
@@ -512,9 +515,7 @@ int Dialog::CheckedRadioButton(int firstId, int lastId) const {
 
 void Dialog::CheckRadioButton(int firstId, int lastId, int checkId) {
     for (int id = firstId; id <= lastId; ++id) {
-        auto* b = qobject_cast<QAbstractButton*>(Control(id));
-        if (!b)
-            continue;
+        auto* b = ControlAs<QAbstractButton>(id);
         QButtonGroup* group = b->group();
         const bool exclusive = group && group->exclusive();
         if (exclusive)
@@ -526,9 +527,7 @@ void Dialog::CheckRadioButton(int firstId, int lastId, int checkId) {
 }
 
 void Dialog::GotoControl(int id) {
-    QWidget* w = Control(id);
-    if (!w)
-        return;
+    QWidget* w = ControlAs(id);
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->selectAll();
@@ -539,7 +538,7 @@ void Dialog::GotoControl(int id) {
 }
 
 void Dialog::AddString(int id, const QString& text) {
-    QWidget* w = Control(id);
+    QWidget* w = ControlAs(id);
     if (auto* list = qobject_cast<QListWidget*>(w)) {
         list->addItem(text);
     } else if (auto* box = qobject_cast<QComboBox*>(w)) {
@@ -551,6 +550,8 @@ void Dialog::AddString(int id, const QString& text) {
         while (at < box->count() && box->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
             ++at;
         box->insertItem(at, text);
+    } else {
+        MissingControl(id, "list or combo box");
     }
 }
 

@@ -34,7 +34,15 @@ public:
     int TemplateId() const { return templateId_; }
     // Any control by id; nullptr when none. Static controls without an id (-1) are not found.
     QWidget* Control(int id) const;
-    template <class W> W* ControlAs(int id) const { return qobject_cast<W*>(Control(id)); }
+    // The control with this id as the class its template makes, never null. A dialog that asks
+    // for a control its template lacks, or as another class, is a fault in the program: it
+    // stops there, naming the dialog and the id, instead of skipping the control unseen.
+    template <class W = QWidget> W* ControlAs(int id) const {
+        W* w = qobject_cast<W*>(Control(id));
+        if (!w)
+            MissingControl(id, W::staticMetaObject.className());
+        return w;
+    }
 
     // Dialog units to pixels with this dialog's font.
     int UnitsToPixelsX(int x) const { return (x * baseX_ + 2) / 4; }
@@ -89,6 +97,7 @@ private:
                          QButtonGroup*& radioGroup);
     void ButtonClicked(int id);
     void CentreOverOwner();
+    [[noreturn]] void MissingControl(int id, const char* className) const;
 
     int templateId_ = 0;
     int baseX_ = 6;

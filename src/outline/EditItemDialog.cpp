@@ -31,11 +31,11 @@ std::string CaptionBytes(const QString& shown) {
 
 CEditItemDialog::CEditItemDialog(int mode, QWidget* parent)
     : Dialog(ids::IDD_EDIT_ITEM, parent), mode_(mode) {
-    if (auto* picture = ControlAs<QPlainTextEdit>(ids::IDC_ITEM_PICTURE))
-        connect(picture, &QPlainTextEdit::textChanged, this, [this] {
-            if (!filling_)
-                pictureModified_ = true;
-        });
+    connect(ControlAs<QPlainTextEdit>(ids::IDC_ITEM_PICTURE), &QPlainTextEdit::textChanged, this,
+            [this] {
+                if (!filling_)
+                    pictureModified_ = true;
+            });
 }
 
 std::string CEditItemDialog::ShownLocation(const std::string& location) {
@@ -63,8 +63,7 @@ bool CEditItemDialog::DoDataExchange(bool saveAndValidate) {
 
         const bool adding = mode_ == ids::IDS_ADD;
         EnableControl(ids::IDC_ITEM_ADD_NOTE, adding);
-        if (QWidget* note = Control(ids::IDC_ITEM_ADD_NOTE))
-            note->setVisible(adding);
+        ControlAs(ids::IDC_ITEM_ADD_NOTE)->setVisible(adding);
         setWindowTitle(LoadResString(mode_));
         return true;
     }

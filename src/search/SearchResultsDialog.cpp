@@ -157,11 +157,9 @@ bool CSearchResultsDialog::OnInitDialog() {
         list_->scrollTo(index);
     }
 
-    auto* label = qobject_cast<QLabel*>(Control(IDC_RESULTS_COUNT));
-    if (label) {
-        label->setBuddy(list_); // "&I" moves to the list
-        label->setText(FormatResString(IDS_ITEMS_FOUND, {QString::number(model_->rowCount())}));
-    }
+    auto* label = ControlAs<QLabel>(IDC_RESULTS_COUNT);
+    label->setBuddy(list_); // "&I" moves to the list
+    label->setText(FormatResString(IDS_ITEMS_FOUND, {QString::number(model_->rowCount())}));
     return true;
 }
 

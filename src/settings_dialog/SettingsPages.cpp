@@ -22,8 +22,8 @@ bool IsOn(int flag) {
 }
 
 void OnClick(Dialog* page, int id, std::function<void()> handler) {
-    if (auto* button = qobject_cast<QAbstractButton*>(page->Control(id)))
-        QObject::connect(button, &QAbstractButton::clicked, page, std::move(handler));
+    QObject::connect(page->ControlAs<QAbstractButton>(id), &QAbstractButton::clicked, page,
+                     std::move(handler));
 }
 
 } // namespace
@@ -66,8 +66,7 @@ bool CSettingsStartupFilePage::DoDataExchange(bool saveAndValidate) {
             option_ = settings::kStartupNamedFile + i;
     if (option_ == settings::kStartupNamedFile && ControlText(IDC_STARTUP_FILE_NAME).isEmpty()) {
         AfxMessageBox(IDS_SPECIFY_STARTUP_FILE, MsgIcon::Warning);
-        if (QWidget* button = Control(IDC_STARTUP_SPECIFY_FILE))
-            button->setFocus(Qt::OtherFocusReason);
+        ControlAs(IDC_STARTUP_SPECIFY_FILE)->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;
