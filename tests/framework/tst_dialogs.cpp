@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -115,6 +116,33 @@ private slots:
         QTest::newRow("ok") << 1 << "QPushButton";
         QTest::newRow("browse") << 1011 << "QPushButton";
     }
+    // A dialog asking for a control its template lacks stops at once and says which.
+    void aMissingControlStopsNamingIt_data() {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("present") << "text 1000" << false << "";
+        QTest::newRow("missing id")
+            << "text 4242" << true << "Dialog 150 has no QWidget with id 4242 (no control)";
+        QTest::newRow("another class")
+            << "check 1000" << true << "Dialog 150 has no QAbstractButton with id 1000 (QLineEdit)";
+        QTest::newRow("not a list")
+            << "add 1" << true << "Dialog 150 has no list or combo box with id 1";
+    }
+    void aMissingControlStopsNamingIt() {
+        QFETCH(QString, ask);
+        QFETCH(bool, stops);
+        QFETCH(QString, said);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList{"--ask-for-control"} + ask.split(' '));
+        QVERIFY(child.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, stops);
+        if (stops)
+            QVERIFY2(err.contains(said), qPrintable(err));
+    }
+
     void controlsAreFoundById() {
         QFETCH(int, id);
         QFETCH(QString, className);
@@ -407,5 +435,27 @@ private:
     QList<QUrl> urls;
 };
 
-QTEST_MAIN(TestDialogs)
+// The child of aMissingControlStopsNamingIt: asks the dialog for one control and ends.
+int AskForControl(int argc, char** argv) {
+    QApplication app(argc, argv);
+    NameDialog dialog;
+    const QByteArray what = argv[2];
+    const int id = QByteArray(argv[3]).toInt();
+    if (what == "text")
+        dialog.ControlText(id);
+    else if (what == "check")
+        dialog.IsChecked(id);
+    else if (what == "add")
+        dialog.AddString(id, QStringLiteral("x"));
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && QByteArray(argv[1]) == "--ask-for-control")
+        return AskForControl(argc, argv);
+    QApplication app(argc, argv);
+    TestDialogs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dialogs.moc"
