@@ -1,11 +1,17 @@
 #include "LargeBlock.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <fcntl.h>
+#include <mutex>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -23,6 +29,100 @@ std::size_t PageSize() {
 std::size_t RoundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
+
+// File views guarded by read leases. The kernel tells of a writer by a signal that carries the
+// file's descriptor; the handler copies the view into fresh memory, puts that in the view's
+// place (the addresses the texts hold stay good) and gives the lease back, so the writer's
+// open goes on. Only system calls and memcpy run in the handler.
+namespace view {
+
+enum State : int { kFree, kViewing, kBusy, kPrivate };
+
+struct Slot {
+    std::atomic<int> state{kFree};
+    int fd = -1;
+    char* data = nullptr;
+    std::size_t mapped = 0;
+    std::size_t length = 0;
+};
+
+constexpr int kSlots = 64;
+Slot slots[kSlots];
+int leaseSignal = 0;
+
+// Copies the view into private memory at the same place and lets the file go. The caller holds
+// the slot (kBusy).
+bool HandOver(Slot& slot) {
+    void* fresh = ::mmap(nullptr, slot.mapped, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (fresh == MAP_FAILED)
+        return false;
+    std::memcpy(fresh, slot.data, slot.length);
+    if (::mremap(fresh, slot.mapped, slot.mapped, MREMAP_MAYMOVE | MREMAP_FIXED, slot.data) ==
+        MAP_FAILED) {
+        ::munmap(fresh, slot.mapped);
+        return false;
+    }
+    ::fcntl(slot.fd, F_SETLEASE, F_UNLCK);
+    ::close(slot.fd);
+    slot.fd = -1;
+    return true;
+}
+
+void OnLeaseBreak(int, siginfo_t* info, void*) {
+    const int saved = errno;
+    for (Slot& slot : slots) {
+        int viewing = kViewing;
+        if (slot.fd != info->si_fd || slot.state.load() != kViewing)
+            continue;
+        // Taken by the block going away or handing over itself: it lets the file go too.
+        if (!slot.state.compare_exchange_strong(viewing, kBusy))
+            break;
+        slot.state.store(HandOver(slot) ? kPrivate : kViewing);
+        break;
+    }
+    errno = saved;
+}
+
+bool InstallHandler() {
+    static std::once_flag once;
+    static bool installed = false;
+    std::call_once(once, [] {
+        leaseSignal = SIGRTMIN + 6;
+        if (leaseSignal > SIGRTMAX)
+            return;
+        struct sigaction sa {};
+        sa.sa_sigaction = OnLeaseBreak;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        installed = ::sigaction(leaseSignal, &sa, nullptr) == 0;
+    });
+    return installed;
+}
+
+int TakeSlot() {
+    for (int i = 0; i < kSlots; ++i) {
+        int free = kFree;
+        if (slots[i].state.compare_exchange_strong(free, kBusy))
+            return i;
+    }
+    return -1;
+}
+
+// Waits while a handler on another thread hands the view over, then holds the slot.
+int Hold(Slot& slot) {
+    for (;;) {
+        int state = slot.state.load();
+        if (state == kBusy) {
+            ::sched_yield();
+            continue;
+        }
+        if (slot.state.compare_exchange_strong(state, kBusy))
+            return state;
+    }
+}
+
+} // namespace view
 
 } // namespace
 
@@ -60,7 +160,7 @@ LargeBlock::~LargeBlock() {
 
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+      mapped_(std::exchange(other.mapped_, 0)), view_(std::exchange(other.view_, -1)) {}
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
     if (this != &other) {
@@ -68,6 +168,7 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, 0);
+        view_ = std::exchange(other.view_, -1);
     }
     return *this;
 }
@@ -75,6 +176,18 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
 void LargeBlock::Release() {
     if (!data_)
         return;
+    if (view_ >= 0) {
+        view::Slot& slot = view::slots[view_];
+        view::Hold(slot);
+        if (slot.fd >= 0) {
+            // Closing the file gives the lease back.
+            ::close(slot.fd);
+            slot.fd = -1;
+        }
+        slot.data = nullptr;
+        slot.state.store(view::kFree);
+        view_ = -1;
+    }
     if (mapped_)
         ::munmap(data_, mapped_);
     else
@@ -84,7 +197,8 @@ void LargeBlock::Release() {
 }
 
 void LargeBlock::Shrink(std::size_t bytes) {
-    if (bytes >= size_)
+    // A view keeps its whole file (its slot knows the length).
+    if (bytes >= size_ || view_ >= 0)
         return;
     size_ = bytes;
     if (!mapped_)
@@ -122,4 +236,96 @@ bool LargeBlock::ReadFile(int fd, std::size_t sizeHint, LargeBlock& block, std::
     block = std::move(buffer);
     length = used;
     return true;
+}
+
+bool LargeBlock::ViewFile(int fd, std::size_t length, LargeBlock& block) {
+    if (length == 0 || !view::InstallHandler()) {
+        errno = EINVAL;
+        return false;
+    }
+    // A descriptor of our own: the lease lives as long as the view, whatever the caller does
+    // with its own.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    auto fail = [own](int error) {
+        ::close(own);
+        errno = error;
+        return false;
+    };
+    const int index = view::TakeSlot();
+    if (index < 0)
+        return fail(EMFILE);
+    view::Slot& slot = view::slots[index];
+    auto failWithSlot = [&](int error) {
+        slot.state.store(view::kFree);
+        return fail(error);
+    };
+    // The signal first, so that no break can be missed; then the lease, before the mapping:
+    // from here on no writer can reach the file without the view hearing of it first.
+    if (::fcntl(own, F_SETSIG, view::leaseSignal) != 0 || ::fcntl(own, F_SETLEASE, F_RDLCK) != 0)
+        return failWithSlot(errno);
+    struct stat st {};
+    if (::fstat(own, &st) != 0 || std::uint64_t(st.st_size) < length)
+        return failWithSlot(EAGAIN); // changed before the lease: read it instead
+    const std::size_t mapped = RoundUp(length, PageSize());
+    void* p = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_POPULATE, own, 0);
+    if (p == MAP_FAILED)
+        return failWithSlot(errno);
+    slot.fd = own;
+    slot.data = static_cast<char*>(p);
+    slot.mapped = mapped;
+    slot.length = length;
+    LargeBlock view;
+    view.data_ = slot.data;
+    view.size_ = length;
+    view.mapped_ = mapped;
+    view.view_ = index;
+    slot.state.store(view::kViewing);
+    block = std::move(view);
+    return true;
+}
+
+bool LargeBlock::IsFileView() const {
+    return view_ >= 0 && view::slots[view_].state.load() != view::kPrivate;
+}
+
+bool LargeBlock::MakePrivate() {
+    if (view_ < 0)
+        return true;
+    view::Slot& slot = view::slots[view_];
+    const int was = view::Hold(slot);
+    if (was != view::kViewing) {
+        slot.state.store(was);
+        return true;
+    }
+    const bool ok = view::HandOver(slot);
+    slot.state.store(ok ? view::kPrivate : view::kViewing);
+    return ok;
+}
+
+void LargeBlock::MakeViewsPrivate(const char* path) {
+    struct stat file {};
+    if (::stat(path, &file) != 0)
+        return;
+    for (view::Slot& slot : view::slots) {
+        int viewing = view::kViewing;
+        if (!slot.state.compare_exchange_strong(viewing, view::kBusy))
+            continue;
+        struct stat viewed {};
+        const bool same = ::fstat(slot.fd, &viewed) == 0 && viewed.st_dev == file.st_dev &&
+                          viewed.st_ino == file.st_ino;
+        slot.state.store(same && view::HandOver(slot) ? view::kPrivate : view::kViewing);
+    }
+}
+
+void LargeBlock::LetViewPagesGo() {
+    if (view_ < 0)
+        return;
+    view::Slot& slot = view::slots[view_];
+    int viewing = view::kViewing;
+    if (!slot.state.compare_exchange_strong(viewing, view::kBusy))
+        return; // private memory by now: it must stay
+    ::madvise(data_, mapped_, MADV_DONTNEED);
+    slot.state.store(view::kViewing);
 }
