@@ -40,7 +40,9 @@ enum State : int { kFree, kViewing, kBusy, kPrivate };
 
 struct Slot {
     std::atomic<int> state{kFree};
-    int fd = -1;
+    std::atomic<int> fd{-1};
+    // A writer asked while the slot was held: whoever lets the slot go hands the view over.
+    std::atomic<bool> breakPending{false};
     char* data = nullptr;
     std::size_t mapped = 0;
     std::size_t length = 0;
@@ -63,22 +65,43 @@ bool HandOver(Slot& slot) {
         ::munmap(fresh, slot.mapped);
         return false;
     }
-    ::fcntl(slot.fd, F_SETLEASE, F_UNLCK);
-    ::close(slot.fd);
-    slot.fd = -1;
+    const int fd = slot.fd.exchange(-1);
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
     return true;
+}
+
+// Lets a held slot go as a view again, unless a writer asked meanwhile: then the view is
+// handed over first.
+void Settle(Slot& slot) {
+    for (;;) {
+        if (slot.breakPending.exchange(false) && HandOver(slot)) {
+            slot.state.store(kPrivate);
+            return;
+        }
+        slot.state.store(kViewing);
+        // A writer that asked between the look and the store finds the slot free to take.
+        int viewing = kViewing;
+        if (!slot.breakPending.load() || !slot.state.compare_exchange_strong(viewing, kBusy))
+            return;
+    }
 }
 
 void OnLeaseBreak(int, siginfo_t* info, void*) {
     const int saved = errno;
     for (Slot& slot : slots) {
-        int viewing = kViewing;
-        if (slot.fd != info->si_fd || slot.state.load() != kViewing)
+        if (info->si_fd < 0 || slot.fd.load() != info->si_fd)
             continue;
-        // Taken by the block going away or handing over itself: it lets the file go too.
-        if (!slot.state.compare_exchange_strong(viewing, kBusy))
-            break;
-        slot.state.store(HandOver(slot) ? kPrivate : kViewing);
+        int viewing = kViewing;
+        if (slot.state.compare_exchange_strong(viewing, kBusy)) {
+            if (HandOver(slot))
+                slot.state.store(kPrivate);
+            else
+                slot.state.store(kViewing);
+        } else {
+            // Held by this process: the holder hands over, or closes the file, when it lets go.
+            slot.breakPending.store(true);
+        }
         break;
     }
     errno = saved;
@@ -179,12 +202,11 @@ void LargeBlock::Release() {
     if (view_ >= 0) {
         view::Slot& slot = view::slots[view_];
         view::Hold(slot);
-        if (slot.fd >= 0) {
-            // Closing the file gives the lease back.
-            ::close(slot.fd);
-            slot.fd = -1;
-        }
+        // Closing the file gives the lease back.
+        if (const int fd = slot.fd.exchange(-1); fd >= 0)
+            ::close(fd);
         slot.data = nullptr;
+        slot.breakPending.store(false);
         slot.state.store(view::kFree);
         view_ = -1;
     }
@@ -258,11 +280,15 @@ bool LargeBlock::ViewFile(int fd, std::size_t length, LargeBlock& block) {
         return fail(EMFILE);
     view::Slot& slot = view::slots[index];
     auto failWithSlot = [&](int error) {
+        slot.fd.store(-1);
+        slot.breakPending.store(false);
         slot.state.store(view::kFree);
         return fail(error);
     };
     // The signal first, so that no break can be missed; then the lease, before the mapping:
     // from here on no writer can reach the file without the view hearing of it first.
+    slot.breakPending.store(false);
+    slot.fd.store(own);
     if (::fcntl(own, F_SETSIG, view::leaseSignal) != 0 || ::fcntl(own, F_SETLEASE, F_RDLCK) != 0)
         return failWithSlot(errno);
     struct stat st {};
@@ -272,7 +298,6 @@ bool LargeBlock::ViewFile(int fd, std::size_t length, LargeBlock& block) {
     void* p = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_POPULATE, own, 0);
     if (p == MAP_FAILED)
         return failWithSlot(errno);
-    slot.fd = own;
     slot.data = static_cast<char*>(p);
     slot.mapped = mapped;
     slot.length = length;
@@ -281,7 +306,7 @@ bool LargeBlock::ViewFile(int fd, std::size_t length, LargeBlock& block) {
     view.size_ = length;
     view.mapped_ = mapped;
     view.view_ = index;
-    slot.state.store(view::kViewing);
+    view::Settle(slot); // a writer that came during the mapping has it handed over at once
     block = std::move(view);
     return true;
 }
@@ -300,7 +325,10 @@ bool LargeBlock::MakePrivate() {
         return true;
     }
     const bool ok = view::HandOver(slot);
-    slot.state.store(ok ? view::kPrivate : view::kViewing);
+    if (ok)
+        slot.state.store(view::kPrivate);
+    else
+        view::Settle(slot);
     return ok;
 }
 
@@ -313,9 +341,12 @@ void LargeBlock::MakeViewsPrivate(const char* path) {
         if (!slot.state.compare_exchange_strong(viewing, view::kBusy))
             continue;
         struct stat viewed {};
-        const bool same = ::fstat(slot.fd, &viewed) == 0 && viewed.st_dev == file.st_dev &&
-                          viewed.st_ino == file.st_ino;
-        slot.state.store(same && view::HandOver(slot) ? view::kPrivate : view::kViewing);
+        const bool same = ::fstat(slot.fd.load(), &viewed) == 0 &&
+                          viewed.st_dev == file.st_dev && viewed.st_ino == file.st_ino;
+        if (same && view::HandOver(slot))
+            slot.state.store(view::kPrivate);
+        else
+            view::Settle(slot);
     }
 }
 
@@ -327,5 +358,5 @@ void LargeBlock::LetViewPagesGo() {
     if (!slot.state.compare_exchange_strong(viewing, view::kBusy))
         return; // private memory by now: it must stay
     ::madvise(data_, mapped_, MADV_DONTNEED);
-    slot.state.store(view::kViewing);
+    view::Settle(slot);
 }
