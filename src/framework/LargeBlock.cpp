@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -145,6 +149,49 @@ int Hold(Slot& slot) {
     }
 }
 
+// Whether the file lies on a fixed local disk whose file system the program trusts to keep a
+// view's pages readable. A view of a disk that goes away (a memory stick pulled out) or fails
+// would end the program at the next text it shows, and with it any unsaved work; such files
+// are read into memory instead.
+bool OnFixedDisk(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0xF2F52010UL: // f2fs
+    case 0x01021994UL: // tmpfs: memory, nothing to fail
+        break;
+    default:
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(st.st_dev), minor(st.st_dev));
+    char device[PATH_MAX];
+    if (!::realpath(link, device))
+        return true; // no block device of its own (tmpfs, a btrfs volume)
+    if (std::strstr(device, "/usb") || std::strstr(device, "/mmc") ||
+        std::strstr(device, "/memstick"))
+        return false;
+    // The disk says whether its medium can be taken out (a partition asks its disk).
+    for (const char* at : {"/removable", "/../removable"}) {
+        char attribute[PATH_MAX + 32];
+        std::snprintf(attribute, sizeof attribute, "%s%s", device, at);
+        if (FILE* f = std::fopen(attribute, "re")) {
+            const int c = std::fgetc(f);
+            std::fclose(f);
+            if (c == '1')
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace view
 
 } // namespace
@@ -261,7 +308,7 @@ bool LargeBlock::ReadFile(int fd, std::size_t sizeHint, LargeBlock& block, std::
 }
 
 bool LargeBlock::ViewFile(int fd, std::size_t length, LargeBlock& block) {
-    if (length == 0 || !view::InstallHandler()) {
+    if (length == 0 || !view::OnFixedDisk(fd) || !view::InstallHandler()) {
         errno = EINVAL;
         return false;
     }

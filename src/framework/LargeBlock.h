@@ -32,7 +32,8 @@ public:
     // truncate it, the view becomes private memory holding the same bytes at the same place,
     // and the other writer goes on. False, with errno set and the block untouched, where no
     // lease can be taken (the file is open for writing somewhere, its file system has no
-    // leases, another user owns it): read the file instead.
+    // leases, another user owns it) or where the file's disk may go away or is not a local
+    // one: read the file instead.
     static bool ViewFile(int fd, std::size_t length, LargeBlock& block);
     // Still a view of its file (not yet handed over to private memory).
     bool IsFileView() const;
