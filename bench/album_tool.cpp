@@ -4,6 +4,9 @@
 //                                   file where it can, else one buffer, then the reader) and
 //                                   prints the times and the resident memory per item
 //   bench_album read-copy FILE      the same, always through one buffer read from the file
+//   bench_album cycles FILE [N]     opens FILE as the program does and closes it again, N times
+//                                   (10), and prints the resident memory and the open
+//                                   descriptors after each: they should not grow
 //   bench_album floor FILE          the save floor: copies FILE aside in its folder, syncs it and
 //                                   renames it over FILE.floor; prints the seconds
 //   bench_album save FILE           reads FILE, then writes it as the document saves it (a new
@@ -29,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +128,46 @@ int Read(const char* path, bool view) {
                 double(rss1 - rss0) * 1024.0 / items);
     std::fflush(stdout);
     std::quick_exit(0); // the process ends here, as a closing program would not free it either
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+int Cycles(const char* path, int times) {
+    OutlineTree tree;
+    for (int i = 0; i < times; ++i) {
+        const auto t0 = Clock::now();
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            Die(path);
+        LargeBlock block;
+        std::size_t length = 0;
+        const std::size_t size = std::size_t(st.st_size);
+        if (size >= (std::size_t(1) << 20) && LargeBlock::ViewFile(fd, size, block))
+            length = size;
+        else if (!LargeBlock::ReadFile(fd, size, block, length))
+            Die(path);
+        ::close(fd);
+        ArchiveReader ar(std::move(block), length);
+        if (ReadOutline(tree, ar) != OutlineReadResult::Ok)
+            Die(path);
+        const double open = Seconds(t0);
+        const long rss = RssKiB();
+        const auto t1 = Clock::now();
+        tree.DeleteAllItems();
+        std::printf("cycle %2d: open %.1f ms, resident %ld KiB; closed in %.1f ms, resident %ld "
+                    "KiB, %d descriptors\n",
+                    i + 1, open * 1e3, rss, Seconds(t1) * 1e3, RssKiB(), OpenDescriptors());
+    }
+    return 0;
 }
 
 int Floor(const char* path) {
@@ -256,12 +300,14 @@ int main(int argc, char** argv) {
         return Read(argv[2], what == "read");
     if (what == "save")
         return Save(argv[2]);
+    if (what == "cycles")
+        return Cycles(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
     if (what == "floor")
         return Floor(argv[2]);
     if (what == "save-time" && argc > 4 && std::strcmp(argv[3], "--") == 0)
         return SaveTime(argv[2], argv + 4);
     std::fprintf(stderr,
-                 "usage: bench_album make FILE [ITEMS] | read FILE | read-copy FILE | save FILE | floor FILE | "
+                 "usage: bench_album make FILE [ITEMS] | read FILE | read-copy FILE | cycles FILE [N] | save FILE | floor FILE | "
                  "save-time FILE -- COMMAND...\n");
     return 2;
 }
