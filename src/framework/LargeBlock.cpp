@@ -362,23 +362,6 @@ bool LargeBlock::IsFileView() const {
     return view_ >= 0 && view::slots[view_].state.load() != view::kPrivate;
 }
 
-bool LargeBlock::MakePrivate() {
-    if (view_ < 0)
-        return true;
-    view::Slot& slot = view::slots[view_];
-    const int was = view::Hold(slot);
-    if (was != view::kViewing) {
-        slot.state.store(was);
-        return true;
-    }
-    const bool ok = view::HandOver(slot);
-    if (ok)
-        slot.state.store(view::kPrivate);
-    else
-        view::Settle(slot);
-    return ok;
-}
-
 void LargeBlock::MakeViewsPrivate(const char* path) {
     struct stat file {};
     if (::stat(path, &file) != 0)

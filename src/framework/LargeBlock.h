@@ -37,9 +37,6 @@ public:
     static bool ViewFile(int fd, std::size_t length, LargeBlock& block);
     // Still a view of its file (not yet handed over to private memory).
     bool IsFileView() const;
-    // Hands a view over to private memory now; nothing to do for any other block. False when
-    // there is no memory for it (the view stays).
-    bool MakePrivate();
     // A view's pages leave this process's memory (they stay in the page cache, and come back
     // on the next read of them); nothing for any other block.
     void LetViewPagesGo();
