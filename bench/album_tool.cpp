@@ -122,10 +122,25 @@ int Read(const char* path, bool view) {
     }
     const long rss1 = RssKiB();
     const double items = double(tree.GetCount());
+    // What a search goes through first: every text once (a view reads its pages back in).
+    const auto t2 = Clock::now();
+    std::size_t sum = 0;
+    tree.ForEachPreOrder([&sum](HTREEITEM, int, const ItemText& title, const CItemData* record) {
+        for (char c : title.view())
+            sum += static_cast<unsigned char>(c);
+        if (record)
+            for (const ItemText* text : {&record->caption, &record->location})
+                for (char c : text->view())
+                    sum += static_cast<unsigned char>(c);
+    });
+    const double pass = Seconds(t2);
+    const long rss2 = RssKiB();
     std::printf("read %.0f items (%s): file %.1f ms, reader %.1f ms (%.2f M items/s), both %.2f M "
                 "items/s; resident %.0f B an item\n",
                 items, viewed ? "viewed" : "copied", load * 1e3, parse * 1e3, items / parse / 1e6, items / (load + parse) / 1e6,
                 double(rss1 - rss0) * 1024.0 / items);
+    std::printf("then a pass over every text: %.1f ms (sum %zu); resident %.0f B an item\n",
+                pass * 1e3, sum, double(rss2 - rss0) * 1024.0 / items);
     std::fflush(stdout);
     std::quick_exit(0); // the process ends here, as a closing program would not free it either
 }
