@@ -1,5 +1,7 @@
 #include "LargeBlock.h"
 
+#include "FileIdentity.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -363,16 +365,17 @@ bool LargeBlock::IsFileView() const {
 }
 
 void LargeBlock::MakeViewsPrivate(const char* path) {
-    struct stat file {};
-    if (::stat(path, &file) != 0)
+    const FileIdentity file = FileIdentity::Of(path);
+    if (!file.known)
         return;
     for (view::Slot& slot : view::slots) {
         int viewing = view::kViewing;
         if (!slot.state.compare_exchange_strong(viewing, view::kBusy))
             continue;
-        struct stat viewed {};
-        const bool same = ::fstat(slot.fd.load(), &viewed) == 0 &&
-                          viewed.st_dev == file.st_dev && viewed.st_ino == file.st_ino;
+        // The same file, whatever its length or time now.
+        const FileIdentity viewed = FileIdentity::OfFd(slot.fd.load());
+        const bool same =
+            viewed.known && viewed.device == file.device && viewed.inode == file.inode;
         if (same && view::HandOver(slot))
             slot.state.store(view::kPrivate);
         else
