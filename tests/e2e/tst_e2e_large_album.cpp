@@ -1,6 +1,6 @@
 // The real program under a real X server with a large album open, while another program
-// empties the album's file and writes over it: the program goes on, and Ctrl+S writes the album
-// it showed, byte for byte.
+// empties the album's file and writes over it: the program goes on, and Ctrl+S (saving over
+// the other program's version) writes the album it showed, byte for byte.
 
 #include "Archive.h"
 #include "OutlineFile.h"
@@ -102,15 +102,39 @@ private slots:
         QCOMPARE(::close(fd), 0);
         QCOMPARE(program.state(), QProcess::Running);
 
-        // Ctrl+S writes the album as it was opened. On a loaded machine the first key may come
-        // before the window has the keyboard: it is pressed once more.
+        // Ctrl+S writes the album as it was opened, over the other program's file. The program
+        // asks first: on coming back to its window, whether to reload the album (the answer
+        // here is Keep Mine), and on Save, whether to save over the other version (Save Over
+        // It). On a loaded machine a key may come before the window has the keyboard: the
+        // step is taken again.
         const QByteArray expected = QByteArray::fromStdString(bytes);
+        const QString question = QStringLiteral("^Albumora$");
         bool saved = false;
-        for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
+        for (int round = 0; round < 8 && !saved; ++round) {
+            const QString box = FindWindow(question);
+            if (box.isEmpty() && Contents(album) == expected) {
+                saved = true;
+                break;
+            }
+            if (!box.isEmpty()) {
+                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+                // Save Over It in the save's question, Keep Mine in the reload's.
+                Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                         QStringLiteral("alt+o")});
+                if (WaitUntil([&] { return FindWindow(question) != box; }, 5000))
+                    continue;
+                Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                         QStringLiteral("alt+k")});
+                WaitUntil([&] { return FindWindow(question) != box; }, 5000);
+                continue;
+            }
             Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
             Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                      QStringLiteral("ctrl+s")});
-            saved = WaitUntil([&] { return Contents(album) == expected; }, 20000);
+            saved = WaitUntil(
+                [&] { return Contents(album) == expected || !FindWindow(question).isEmpty(); },
+                20000) &&
+                    Contents(album) == expected;
         }
         QVERIFY2(saved, "Ctrl+S did not write the album that was open");
         QCOMPARE(program.state(), QProcess::Running);
