@@ -86,6 +86,11 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_VIEW_BOTH, "&Display Outline and Picture"),
     Separator(),
     Item(ID_WINDOW_SPLIT, "&Move Split\tF5"),
+    Separator(),
+    Item(ID_VIEW_THUMBNAILS, "&Thumbnails\tCtrl+T"),
+    Item(ID_VIEW_THUMBNAILS_SMALL, "S&mall Thumbnails"),
+    Item(ID_VIEW_THUMBNAILS_MEDIUM, "M&edium Thumbnails"),
+    Item(ID_VIEW_THUMBNAILS_LARGE, "&Large Thumbnails"),
     End(),
 
     Popup("&Search"),
@@ -145,6 +150,7 @@ constexpr Accelerator kMainAccelerators[] = {
     // Added after the table's own entries, so no earlier key changes its command.
     {Qt::Key_Y, kCtrl, ID_EDIT_REDO},
     {Qt::Key_Z, kCtrl | kShift, ID_EDIT_REDO},
+    {Qt::Key_T, kCtrl, ID_VIEW_THUMBNAILS},
 };
 
 // Buttons of 16 by 15 pixels; 0 is a separator.
@@ -162,6 +168,7 @@ constexpr int kMainToolbar[] = {
     0,               ID_SEARCH_NEXT,       ID_SEARCH_PREVIOUS,
     0,               ID_VIEW_SLIDESHOW,
     0,               ID_VIEW_MAXIMIZEOUTLINE, ID_VIEW_MAXIMIZEPICTURE, ID_VIEW_BOTH,
+                     ID_VIEW_THUMBNAILS,
     0,               ID_APP_ABOUT,         ID_CONTEXT_HELP,
 };
 // clang-format on

@@ -1,0 +1,145 @@
+#include "ThumbnailLoader.h"
+
+#include "PictureDecoder.h"
+#include "ThumbnailCache.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <sys/stat.h>
+
+ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
+    ThumbnailLoader::Entry entry;
+    const QByteArray hostPath = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(hostPath.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        entry.state = ThumbnailLoader::State::Missing;
+        return entry;
+    }
+    const std::int64_t mtime = info.st_mtim.tv_sec;
+    const QString uri = thumbcache::FileUri(hostPath);
+    const int folder = thumbcache::FolderPixels(pixels);
+    thumbcache::Lookup found = thumbcache::Find(uri, mtime, folder);
+    if (found.state == thumbcache::Lookup::State::Failed) {
+        entry.state = ThumbnailLoader::State::Failed;
+        return entry;
+    }
+    QImage image = found.image;
+    if (found.state != thumbcache::Lookup::State::Fresh) {
+        image = picturedecoder::DecodeThumbnail(path, folder);
+        if (image.isNull()) {
+            thumbcache::StoreFailure(uri, mtime);
+            entry.state = ThumbnailLoader::State::Failed;
+            return entry;
+        }
+        // A cache that cannot be written (a read-only home) still shows the thumbnail.
+        thumbcache::Store(uri, mtime, image, folder);
+    }
+    if (image.width() > pixels || image.height() > pixels)
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    entry.state = ThumbnailLoader::State::Ready;
+    entry.image = std::move(image);
+    return entry;
+}
+
+ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {
+    cache_.setMaxCost(kMemoryLimit);
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+    stopping_ = true;
+    Cancel();
+    pool_.waitForDone();
+}
+
+void ThumbnailLoader::SetPixels(int pixels) {
+    if (pixels == pixels_)
+        return;
+    pixels_ = pixels;
+    ++generation_;
+    Cancel();
+    cache_.clear();
+}
+
+ThumbnailLoader::Entry ThumbnailLoader::Find(const QString& path) const {
+    if (const Entry* entry = cache_.object(path))
+        return *entry;
+    return {};
+}
+
+void ThumbnailLoader::SetWanted(const QStringList& paths) {
+    std::deque<Job> jobs;
+    QSet<QString> queued;
+    const int generation = generation_;
+    for (const QString& path : paths) {
+        if (path.isEmpty() || cache_.contains(path) || queued.contains(path))
+            continue;
+        queued.insert(path);
+        jobs.push_back(Job{path, pixels_, generation});
+    }
+    int start = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_ = std::move(jobs);
+        start = std::min<int>(pool_.maxThreadCount() - running_, int(queue_.size()));
+        running_ += std::max(0, start);
+    }
+    for (int i = 0; i < start; ++i)
+        pool_.start([this] { Work(); });
+    queued_ = std::move(queued);
+    if (outstanding_ != queued_.size()) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+}
+
+void ThumbnailLoader::Cancel() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.clear();
+    }
+    queued_.clear();
+    if (outstanding_ != 0) {
+        outstanding_ = 0;
+        emit outstandingChanged(0);
+    }
+}
+
+void ThumbnailLoader::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (queue_.empty() || stopping_) {
+                --running_;
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (job.generation != generation_)
+            continue;
+        Entry entry = MakeThumbnail(job.path, job.pixels);
+        // Handed to the loader's own thread; dropped there when the loader has gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = std::move(job.path), pixels = job.pixels, generation = job.generation,
+             entry = std::move(entry)]() mutable {
+                Deliver(path, pixels, generation, std::move(entry));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ThumbnailLoader::Deliver(const QString& path, int pixels, int generation, Entry entry) {
+    if (generation != generation_ || pixels != pixels_)
+        return;
+    const qint64 cost = std::max<qint64>(1, entry.image.sizeInBytes());
+    cache_.insert(path, new Entry(std::move(entry)), cost);
+    if (queued_.remove(path)) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+    emit made(path);
+}
