@@ -80,20 +80,18 @@ QImage Tagged(QImage image, const QString& uri, std::int64_t mtime) {
     return image;
 }
 
-// Whether the PNG at the path is the thumbnail of this URI and version; reads the image too
-// when asked.
+// Whether the PNG at the path is the thumbnail of this URI and version. The keys hold "::",
+// which the reader's text lookup splits wrongly: they are read from the decoded image.
 Lookup::State Check(const QString& path, const QString& uri, std::int64_t mtime, QImage* image) {
     QImageReader reader(path, "png");
     if (!reader.canRead())
         return QFileInfo::exists(path) ? Lookup::State::Stale : Lookup::State::Missing;
-    if (reader.text(QString::fromLatin1(kUriKey)) != uri ||
-        reader.text(QString::fromLatin1(kMTimeKey)) != QString::number(mtime))
+    QImage read = reader.read();
+    if (read.isNull() || read.text(QString::fromLatin1(kUriKey)) != uri ||
+        read.text(QString::fromLatin1(kMTimeKey)) != QString::number(mtime))
         return Lookup::State::Stale;
-    if (image) {
-        *image = reader.read();
-        if (image->isNull())
-            return Lookup::State::Stale;
-    }
+    if (image)
+        *image = std::move(read);
     return Lookup::State::Fresh;
 }
 
