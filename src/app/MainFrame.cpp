@@ -134,6 +134,12 @@ void CMainFrame::OnCreateClient() {
         place_->PageShown();
     });
     outline_->SetDocument(doc_);
+    // Every edit shows in the sheet, also one of an item that is not selected.
+    doc_->Edits().ending = [this, ended = doc_->Edits().ending] {
+        if (ended)
+            ended();
+        place_->Refresh();
+    };
     outline_->SetEdits(&doc_->Edits());
     search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
                                                 doc_->PendingEmail());

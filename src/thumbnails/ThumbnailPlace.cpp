@@ -83,6 +83,11 @@ void CThumbnailPlace::PageShown() {
     sheet_->FollowSelection();
 }
 
+void CThumbnailPlace::Refresh() {
+    if (SheetShown())
+        sheet_->Refresh();
+}
+
 void CThumbnailPlace::OpenItem(HTREEITEM item) {
     if (item == TVI_NONE || !tree_.IsValid(item))
         return;

@@ -29,6 +29,8 @@ public:
     // The selected item's page was shown (a new selection, an edit, an undo): the sheet
     // follows the selection and the branch.
     void PageShown();
+    // The outline was edited: the sheet shows the change (its branch collected again).
+    void Refresh();
 
     bool OnCmdMsg(int id, CmdUI* ui) override;
 

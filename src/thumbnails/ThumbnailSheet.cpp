@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -145,6 +146,7 @@ CThumbnailSheet::CThumbnailSheet(OutlineTree& tree, QWidget* parent)
     view_->setItemDelegate(delegate_);
     view_->setModel(model_);
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
     setFocusProxy(view_);
 
     progress_ = new QProgressBar(this);
@@ -183,10 +185,6 @@ CThumbnailSheet::CThumbnailSheet(OutlineTree& tree, QWidget* parent)
                 if (!following_ && current.isValid())
                     emit itemChosen(model_->ItemAt(current.row()));
             });
-    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            emit itemOpened(model_->ItemAt(index.row()));
-    });
     connect(loader_, &ThumbnailLoader::outstandingChanged, this, &CThumbnailSheet::ShowProgress);
     ApplySize();
 }
@@ -305,13 +303,62 @@ void CThumbnailSheet::ShowProgress(int outstanding) {
     progress_->show();
 }
 
+int CThumbnailSheet::RowAfterKey(int key) const {
+    const int count = model_->rowCount();
+    if (count == 0)
+        return -1;
+    const QModelIndex current = view_->currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    const QSize grid = view_->gridSize();
+    const QSize area = view_->viewport()->size();
+    const int columns = std::max(1, area.width() / std::max(1, grid.width()));
+    const int page = columns * std::max(1, area.height() / std::max(1, grid.height()));
+    // Without a current picture every key starts at the first.
+    if (row < 0)
+        return key == Qt::Key_End ? count - 1 : 0;
+    int next = row;
+    switch (key) {
+    case Qt::Key_Left: next = row - 1; break;
+    case Qt::Key_Right: next = row + 1; break;
+    case Qt::Key_Up: next = row - columns; break;
+    case Qt::Key_Down: next = row + columns; break;
+    case Qt::Key_PageUp: next = row - page; break;
+    case Qt::Key_PageDown: next = row + page; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    default: return -1;
+    }
+    // Up and Down stay in their column at the ends; the others stop at the first or last.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (next < 0 || next >= count))
+        return row;
+    return std::clamp(next, 0, count - 1);
+}
+
 bool CThumbnailSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !mods) {
             if (const HTREEITEM item = CurrentItem())
                 emit itemOpened(item);
+            return true;
+        }
+        if (!mods) {
+            const int row = RowAfterKey(key->key());
+            if (row >= 0) {
+                const QModelIndex at = model_->index(row);
+                view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+                view_->scrollTo(at);
+                return true;
+            }
+        }
+    }
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex at = view_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && at.isValid()) {
+            emit itemOpened(model_->ItemAt(at.row()));
             return true;
         }
     }

@@ -59,6 +59,8 @@ private:
     void ScheduleWanted();
     void AskForThumbnails();
     void SelectRowOf(HTREEITEM item);
+    // The row a moving key goes to from the current one; -1 for any other key.
+    int RowAfterKey(int key) const;
     void ShowProgress(int outstanding);
 
     OutlineTree& tree_;

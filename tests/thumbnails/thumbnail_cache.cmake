@@ -1,5 +1,3 @@
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TEST_LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 albumora_add_test(test_thumbnail_cache
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_thumbnail_cache.cpp ${CMAKE_CURRENT_LIST_DIR}/TestPictures.h
     LIBS albumora_thumbnails_core PkgConfig::TEST_LIBHEIF)
