@@ -88,7 +88,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_WINDOW_SPLIT, "&Move Split\tF5"),
     Separator(),
     Item(ID_VIEW_THUMBNAILS, "&Thumbnails\tCtrl+T"),
-    Item(ID_VIEW_THUMBNAILS_SMALL, "S&mall Thumbnails"),
+    Item(ID_VIEW_THUMBNAILS_SMALL, "Sm&all Thumbnails"),
     Item(ID_VIEW_THUMBNAILS_MEDIUM, "M&edium Thumbnails"),
     Item(ID_VIEW_THUMBNAILS_LARGE, "&Large Thumbnails"),
     End(),

@@ -121,9 +121,20 @@ QImage DecodeThumbnail(const QString& path, int pixels, QString* error) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > pixels || size.height() > pixels)) {
-        // The JPEG decoder then decodes at 1/2, 1/4 or 1/8 of the size before the last scaling.
-        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
-        reader.setQuality(75);
+        // The JPEG decoder decodes at 1/2, 1/4 or 1/8 of the size by itself: asked for exactly
+        // that size it does nothing more (the fast transform is good enough at that scale), and
+        // the last smooth step to the thumbnail's size is ours.
+        const int longest = std::max(size.width(), size.height());
+        int denominator = 1;
+        while (denominator < 8 && longest / (denominator * 2) >= pixels)
+            denominator *= 2;
+        if (reader.format() == "jpeg" || reader.format() == "jpg") {
+            reader.setScaledSize(QSize((size.width() + denominator - 1) / denominator,
+                                       (size.height() + denominator - 1) / denominator));
+            reader.setQuality(49);
+        } else {
+            reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+        }
     }
     QImage image = reader.read();
     if (image.isNull()) {
