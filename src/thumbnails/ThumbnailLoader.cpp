@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     ThumbnailLoader::Entry entry;
@@ -107,6 +110,12 @@ void ThumbnailLoader::Cancel() {
 }
 
 void ThumbnailLoader::Work() {
+    // The workers yield to the window's own thread, so scrolling stays smooth while every
+    // processor decodes (on Linux a thread has a nice value of its own).
+    static thread_local bool niced = [] {
+        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10) == 0;
+    }();
+    Q_UNUSED(niced);
     for (;;) {
         Job job;
         {
