@@ -296,6 +296,44 @@ private slots:
         QCOMPARE(Titles(), QStringList{"Elsewhere"});
     }
 
+    // The page shows today's kinds as it shows JPEG: the engine reads WebP and AVIF itself, and
+    // a HEIC picture through its JPEG page file; the album keeps the HEIC file's location.
+    void thePageShowsEveryKind_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::newRow("webp") << "Webp" << 200;
+        QTest::newRow("avif") << "Avif" << 200;
+        QTest::newRow("heic") << "Heic" << 200;
+        QTest::newRow("png") << "A title far too long to stand under one thumbnail on a single line of text" << 200;
+        QTest::newRow("damaged") << "Broken" << 0;
+    }
+    void thePageShowsEveryKind() {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        const HTREEITEM item = ItemTitled(title.toUtf8().constData());
+        const std::string location = Tree().GetItemData(item)->location;
+        Tree().SelectItem(item);
+        CAlbumoraHtmlView* pane = frame()->PicturePane();
+        const auto js = [pane](const QString& code) {
+            QVariant result;
+            bool done = false;
+            pane->page()->runJavaScript(code, [&](const QVariant& v) {
+                result = v;
+                done = true;
+            });
+            if (!QTest::qWaitFor([&] { return done; }, 10000))
+                return QVariant();
+            return result;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(js("document.title").toString() == title &&
+                                     js("Picture.complete").toBool(),
+                                 20000);
+        QCOMPARE(js("Picture.naturalWidth").toInt(), width);
+        QCOMPARE(Tree().GetItemData(item)->location, location);
+        if (title == QLatin1String("Heic"))
+            QVERIFY(js("Picture.src").toString().endsWith(QLatin1String(".jpg")));
+    }
+
     void printActsOnTheSelectedItemsPage() {
         ShowSheet();
         CmdUI print(ids::ID_FILE_PRINT);
