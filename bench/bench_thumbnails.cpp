@@ -48,7 +48,7 @@ int Make(const QString& folder, int count, bool links) {
     // Smooth colour with fine noise, as a camera's picture: about 5 MB at quality 92.
     QImage picture(6000, 4000, QImage::Format_RGB32);
     QRandomGenerator random(7);
-    constexpr int kNoise = 10;
+    constexpr int kNoise = 13;
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {

@@ -28,6 +28,7 @@ void CBranchPicturesModel::SetRoot(HTREEITEM root) {
     rootDeleted_ = false;
     beginResetModel();
     items_.clear();
+    paths_.clear();
     endResetModel();
     Refresh();
 }
@@ -39,6 +40,7 @@ void CBranchPicturesModel::Clear() {
     root_ = TVI_NONE;
     beginResetModel();
     items_.clear();
+    paths_.clear();
     rows_.clear();
     rowsOfPath_.clear();
     pictures_.clear();
@@ -84,6 +86,7 @@ void CBranchPicturesModel::Refresh() {
         rows_.clear();
         rows_.reserve(qsizetype(items_.size()));
         rowsOfPath_.clear();
+        paths_.assign(items_.size(), QString());
         for (std::size_t row = 0; row < items_.size(); ++row) {
             rows_.insert(items_[row], int(row));
             pictures_.remove(items_[row]); // read again: the record may have changed too
@@ -100,6 +103,7 @@ void CBranchPicturesModel::Refresh() {
             cached->first != std::string_view(record->location)) {
             pictures_.remove(item);
             rowsOfPath_.clear();
+            paths_[row] = QString();
             const QModelIndex at = index(int(row));
             emit dataChanged(at, at);
         }
@@ -134,7 +138,12 @@ const CBranchPicturesModel::Picture& CBranchPicturesModel::PictureOf(HTREEITEM i
 
 QString CBranchPicturesModel::PathAt(int row) const {
     const HTREEITEM item = ItemAt(row);
-    return item == TVI_NONE ? QString() : PictureOf(item).path;
+    if (item == TVI_NONE)
+        return {};
+    QString& path = paths_[std::size_t(row)];
+    if (path.isNull())
+        path = PictureOf(item).path.isNull() ? QStringLiteral("") : PictureOf(item).path;
+    return path;
 }
 
 int CBranchPicturesModel::rowCount(const QModelIndex& parent) const {
@@ -207,7 +216,7 @@ void CBranchPicturesModel::ItemDeleted(HTREEITEM item, CItemData*) {
 void CBranchPicturesModel::ThumbnailMade(const QString& path) {
     if (rowsOfPath_.isEmpty() && !items_.empty()) {
         for (std::size_t row = 0; row < items_.size(); ++row) {
-            const QString p = PictureOf(items_[row]).path;
+            const QString p = PathAt(int(row));
             if (!p.isEmpty())
                 rowsOfPath_[p].append(int(row));
         }

@@ -77,4 +77,6 @@ private:
     // Each item's picture as last collected, keyed by its location's bytes.
     mutable QHash<HTREEITEM, std::pair<std::string, Picture>> pictures_;
     QHash<QString, QList<int>> rowsOfPath_;
+    // Each row's host path once asked for (a null text until then).
+    mutable std::vector<QString> paths_;
 };

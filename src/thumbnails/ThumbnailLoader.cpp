@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -40,6 +42,9 @@ ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     }
     if (image.width() > pixels || image.height() > pixels)
         image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // In the form the screen paints without a conversion.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
     entry.state = ThumbnailLoader::State::Ready;
     entry.image = std::move(image);
     return entry;
@@ -81,20 +86,62 @@ void ThumbnailLoader::SetWanted(const QStringList& paths) {
         queued.insert(path);
         jobs.push_back(Job{path, pixels_, generation});
     }
-    int start = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        // Those being made are not made twice.
+        if (!making_.isEmpty())
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                      [this](const Job& job) { return making_.contains(job.path); }),
+                       jobs.end());
         queue_ = std::move(jobs);
-        start = std::min<int>(pool_.maxThreadCount() - running_, int(queue_.size()));
-        running_ += std::max(0, start);
     }
-    for (int i = 0; i < start; ++i)
-        pool_.start([this] { Work(); });
+    StartWorkers();
     queued_ = std::move(queued);
     if (outstanding_ != queued_.size()) {
         outstanding_ = int(queued_.size());
         emit outstandingChanged(outstanding_);
     }
+}
+
+void ThumbnailLoader::Prioritize(const QStringList& paths) {
+    const int generation = generation_;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
+            if (path->isEmpty() || cache_.contains(*path))
+                continue;
+            if (queued_.contains(*path)) {
+                // Queued further back (or being made: then it is not found and stays so).
+                const auto at = std::find_if(queue_.begin(), queue_.end(),
+                                             [&](const Job& job) { return job.path == *path; });
+                if (at == queue_.end() || at == queue_.begin())
+                    continue;
+                Job job = std::move(*at);
+                queue_.erase(at);
+                queue_.push_front(std::move(job));
+            } else {
+                queued_.insert(*path);
+                queue_.push_front(Job{*path, pixels_, generation});
+            }
+        }
+    }
+    StartWorkers();
+    if (outstanding_ != queued_.size()) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+}
+
+void ThumbnailLoader::StartWorkers() {
+    int start = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        start = std::min<int>(pool_.maxThreadCount() - running_, int(queue_.size()));
+        start = std::max(0, start);
+        running_ += start;
+    }
+    for (int i = 0; i < start; ++i)
+        pool_.start([this] { Work(); });
 }
 
 void ThumbnailLoader::Cancel() {
@@ -126,9 +173,10 @@ void ThumbnailLoader::Work() {
             }
             job = std::move(queue_.front());
             queue_.pop_front();
+            if (job.generation != generation_)
+                continue; // for a size no longer shown
+            making_.insert(job.path);
         }
-        if (job.generation != generation_)
-            continue;
         Entry entry = MakeThumbnail(job.path, job.pixels);
         // Handed to the loader's own thread; dropped there when the loader has gone.
         QMetaObject::invokeMethod(
@@ -142,6 +190,10 @@ void ThumbnailLoader::Work() {
 }
 
 void ThumbnailLoader::Deliver(const QString& path, int pixels, int generation, Entry entry) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        making_.remove(path);
+    }
     if (generation != generation_ || pixels != pixels_)
         return;
     const qint64 cost = std::max<qint64>(1, entry.image.sizeInBytes());

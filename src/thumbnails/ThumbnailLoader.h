@@ -43,6 +43,9 @@ public:
     // The pictures wanted now, most wanted first; those in memory are skipped. Replaces the
     // earlier wish; the ones being made go on.
     void SetWanted(const QStringList& paths);
+    // These first, before the rest of the wish (the rows now on screen); cheap enough for every
+    // frame of a scroll.
+    void Prioritize(const QStringList& paths);
     // Drops the pictures not yet started.
     void Cancel();
     // How many of the last wish are not made yet.
@@ -63,6 +66,7 @@ private:
         int generation;
     };
     void Work();
+    void StartWorkers();
     void Deliver(const QString& path, int pixels, int generation, Entry entry);
 
     int pixels_ = 256;
@@ -70,6 +74,7 @@ private:
     QThreadPool pool_;
     std::mutex lock_;
     std::deque<Job> queue_;
+    QSet<QString> making_;           // taken by a worker and not delivered yet, under lock_
     int running_ = 0;                // workers started and not ended, under lock_
     std::atomic<int> generation_{0}; // a size change makes older jobs void
     std::atomic<bool> stopping_{false};

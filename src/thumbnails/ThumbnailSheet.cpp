@@ -162,8 +162,11 @@ CThumbnailSheet::CThumbnailSheet(OutlineTree& tree, QWidget* parent)
     layout->addWidget(progress_);
 
     wantedTimer_.setSingleShot(true);
-    wantedTimer_.setInterval(0);
+    wantedTimer_.setInterval(150);
     connect(&wantedTimer_, &QTimer::timeout, this, &CThumbnailSheet::AskForThumbnails);
+    visibleTimer_.setSingleShot(true);
+    visibleTimer_.setInterval(0);
+    connect(&visibleTimer_, &QTimer::timeout, this, &CThumbnailSheet::AskForVisible);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &CThumbnailSheet::ScheduleWanted);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -228,6 +231,7 @@ void CThumbnailSheet::FollowSelection() {
 
 void CThumbnailSheet::Stop() {
     wantedTimer_.stop();
+    visibleTimer_.stop();
     loader_->Cancel();
     model_->Clear();
 }
@@ -268,8 +272,20 @@ std::pair<int, int> CThumbnailSheet::VisibleRows() const {
 }
 
 void CThumbnailSheet::ScheduleWanted() {
-    if (isVisible() && model_->HasRoot())
-        wantedTimer_.start();
+    if (!isVisible() || !model_->HasRoot())
+        return;
+    visibleTimer_.start();
+    wantedTimer_.start();
+}
+
+void CThumbnailSheet::AskForVisible() {
+    const auto [first, last] = VisibleRows();
+    if (first < 0)
+        return;
+    QStringList visible;
+    for (int row = first; row <= last; ++row)
+        visible << model_->PathAt(row);
+    loader_->Prioritize(visible);
 }
 
 void CThumbnailSheet::AskForThumbnails() {
@@ -376,5 +392,6 @@ void CThumbnailSheet::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nobody sees the sheet: what is not started is not made.
     wantedTimer_.stop();
+    visibleTimer_.stop();
     loader_->Cancel();
 }

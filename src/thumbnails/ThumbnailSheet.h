@@ -58,6 +58,7 @@ private:
     void ApplySize();
     void ScheduleWanted();
     void AskForThumbnails();
+    void AskForVisible();
     void SelectRowOf(HTREEITEM item);
     // The row a moving key goes to from the current one; -1 for any other key.
     int RowAfterKey(int key) const;
@@ -69,7 +70,8 @@ private:
     QListView* view_;
     QProgressBar* progress_;
     Delegate* delegate_;
-    QTimer wantedTimer_;
+    QTimer wantedTimer_;  // the whole branch, nearest first, once the view rests
+    QTimer visibleTimer_; // the rows on screen, at once
     int sizeChoice_ = 1;
     int progressTotal_ = 0;
     bool following_ = false;
