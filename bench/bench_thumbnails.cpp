@@ -86,6 +86,15 @@ int Make(const QString& folder, int count, bool links) {
     return 0;
 }
 
+bool AllShown(CThumbnailSheet* sheet) {
+    const int count = sheet->Model()->rowCount();
+    for (int row = 0; row < count; ++row)
+        if (sheet->Model()->index(row).data(CBranchPicturesModel::KindRole).toInt() ==
+            int(CBranchPicturesModel::Kind::Pending))
+            return false;
+    return count > 0;
+}
+
 bool FirstScreenfulShown(CThumbnailSheet* sheet) {
     const auto [first, last] = sheet->VisibleRows();
     if (first < 0)
@@ -125,7 +134,7 @@ int Run(const QString& albumPath, bool scroll) {
             if (scroll)
                 break;
         }
-        if (first >= 0 && sheet->Loader()->Outstanding() == 0)
+        if (first >= 0 && sheet->Loader()->Outstanding() == 0 && AllShown(sheet))
             all = sinceStart.nsecsElapsed();
     }
     const int count = sheet->Model()->rowCount();

@@ -102,7 +102,6 @@ void CBranchPicturesModel::Refresh() {
         if (cached != pictures_.cend() && record &&
             cached->first != std::string_view(record->location)) {
             pictures_.remove(item);
-            rowsOfPath_.clear();
             paths_[row] = QString();
             const QModelIndex at = index(int(row));
             emit dataChanged(at, at);
@@ -141,8 +140,11 @@ QString CBranchPicturesModel::PathAt(int row) const {
     if (item == TVI_NONE)
         return {};
     QString& path = paths_[std::size_t(row)];
-    if (path.isNull())
+    if (path.isNull()) {
         path = PictureOf(item).path.isNull() ? QStringLiteral("") : PictureOf(item).path;
+        if (!path.isEmpty())
+            rowsOfPath_[path].append(row);
+    }
     return path;
 }
 
@@ -214,15 +216,34 @@ void CBranchPicturesModel::ItemDeleted(HTREEITEM item, CItemData*) {
 }
 
 void CBranchPicturesModel::ThumbnailMade(const QString& path) {
-    if (rowsOfPath_.isEmpty() && !items_.empty()) {
-        for (std::size_t row = 0; row < items_.size(); ++row) {
-            const QString p = PathAt(int(row));
-            if (!p.isEmpty())
-                rowsOfPath_[p].append(int(row));
-        }
-    }
+    // Only rows whose path was asked for can be waiting for a thumbnail; any other row reads
+    // it when it is first painted.
     for (int row : rowsOfPath_.value(path)) {
         const QModelIndex at = index(row);
         emit dataChanged(at, at, {Qt::DecorationRole, KindRole, Qt::ToolTipRole});
+    }
+}
+
+void CBranchPicturesModel::RefreshItem(HTREEITEM item) {
+    if (!hasRoot_ || item == TVI_NONE || refreshPending_)
+        return;
+    const int row = RowOf(item);
+    const bool picture = HasPicture(tree_, item);
+    if (row < 0) {
+        if (picture && InBranch(item))
+            Refresh();
+        return;
+    }
+    if (!picture) {
+        Refresh();
+        return;
+    }
+    const auto cached = pictures_.constFind(item);
+    const CItemData* record = tree_.GetItemData(item);
+    if (cached != pictures_.cend() && record && cached->first != std::string_view(record->location)) {
+        pictures_.remove(item);
+        paths_[std::size_t(row)] = QString();
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at);
     }
 }

@@ -37,6 +37,9 @@ public:
 
     // Collects the branch again now (also done by itself after every change to the outline).
     void Refresh();
+    // The item's record may have changed (it was shown again): its row follows, and the list
+    // is collected again only when the item gained or lost its picture.
+    void RefreshItem(HTREEITEM item);
 
     HTREEITEM ItemAt(int row) const;
     int RowOf(HTREEITEM item) const; // -1 when not shown
@@ -76,7 +79,7 @@ private:
     QHash<HTREEITEM, int> rows_;
     // Each item's picture as last collected, keyed by its location's bytes.
     mutable QHash<HTREEITEM, std::pair<std::string, Picture>> pictures_;
-    QHash<QString, QList<int>> rowsOfPath_;
+    mutable QHash<QString, QList<int>> rowsOfPath_;
     // Each row's host path once asked for (a null text until then).
     mutable std::vector<QString> paths_;
 };

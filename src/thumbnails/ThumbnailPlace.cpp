@@ -79,7 +79,7 @@ void CThumbnailPlace::SetSize(int choice) {
 void CThumbnailPlace::PageShown() {
     if (!SheetShown())
         return;
-    sheet_->Refresh();
+    sheet_->RefreshItem(tree_.GetSelectedItem());
     sheet_->FollowSelection();
 }
 

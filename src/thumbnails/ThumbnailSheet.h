@@ -27,6 +27,7 @@ public:
     void FollowSelection();
     // Collects the branch again (after an edit that the outline's notices do not tell).
     void Refresh() { model_->Refresh(); }
+    void RefreshItem(HTREEITEM item) { model_->RefreshItem(item); }
     // Stops following the outline and drops the work not yet started (the sheet is put away).
     void Stop();
 
