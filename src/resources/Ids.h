@@ -187,6 +187,7 @@ constexpr int IDS_UNDO_FILE_NAME_TAKEN = 1212;
 constexpr int IDS_THUMB_FILE_MISSING = 1300;   // "%1": the picture file
 constexpr int IDS_THUMB_CANNOT_READ = 1301;    // "%1": the picture file
 constexpr int IDS_THUMB_WEB_PICTURE = 1302;    // "%1": the web address
+constexpr int IDS_THUMB_PROGRESS = 1303;       // the progress bar's format: "%v" made of "%m"
 constexpr int IDS_MAIL_FAILED = 1046;          // "%s": one of the three reasons below
 constexpr int IDS_MAIL_NOT_FOUND = 1047;       // "%s": the mail command
 constexpr int IDS_MAIL_EXIT_CODE = 1048;       // "%s", "%d": the mail command, its exit code

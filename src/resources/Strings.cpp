@@ -141,6 +141,7 @@ constexpr StringEntry kStrings[] = {
     {1300, "File not found: %1"},
     {1301, "This picture cannot be read: %1"},
     {1302, "A picture on the web, not shown here: %1"},
+    {1303, "Making thumbnails: %v of %m"},
 
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},

@@ -1,6 +1,8 @@
 #include "ThumbnailSheet.h"
 
+#include "Ids.h"
 #include "PictureCollections.h"
+#include "ResourceStrings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -92,9 +94,9 @@ public:
             QSizeF shown = QSizeF(image.size()) / ratio;
             if (shown.width() > side || shown.height() > side)
                 shown.scale(side, side, Qt::KeepAspectRatio);
+            // Pictures stand on the line above their titles.
             const QRectF target(box.left() + (side - shown.width()) / 2,
-                                box.top() + (side - shown.height()) / 2, shown.width(),
-                                shown.height());
+                                box.top() + side - shown.height(), shown.width(), shown.height());
             p->save();
             p->setRenderHint(QPainter::SmoothPixmapTransform);
             p->drawImage(target, image);
@@ -152,7 +154,7 @@ CThumbnailSheet::CThumbnailSheet(OutlineTree& tree, QWidget* parent)
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("thumbnailProgress"));
     progress_->setTextVisible(true);
-    progress_->setFormat(tr("Making thumbnails: %v of %m"));
+    progress_->setFormat(LoadResString(ids::IDS_THUMB_PROGRESS));
     progress_->hide();
 
     auto* layout = new QVBoxLayout(this);
