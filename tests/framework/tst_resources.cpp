@@ -56,7 +56,7 @@ void TestResources::menuCommandsHavePrompts() {
         // The status-bar part comes first and is never empty.
         QVERIFY2(!prompt.startsWith('\n'), qPrintable(QString::number(e.id)));
     }
-    QCOMPARE(items, 43);
+    QCOMPARE(items, 47); // the original's 43 and the four of the thumbnail sheet
     // Every entry of the recent-file list has its prompt too.
     for (int id = ids::ID_FILE_MRU_FIRST; id <= ids::ID_FILE_MRU_LAST; ++id)
         QCOMPARE(Prompt(id), QByteArray("Open this document"));
@@ -77,7 +77,7 @@ void TestResources::toolbarButtonsHaveTooltipsAndPictures() {
         QVERIFY2(!picture.isNull(), qPrintable(QString("button %1 has no picture").arg(id)));
         QCOMPARE(picture.size(), QSize(16, 15));
     }
-    QCOMPARE(buttons, 24);
+    QCOMPARE(buttons, 25); // the original's 24 and Thumbnails
     QCOMPARE(bar.front(), ids::ID_FILE_NEW);
     QCOMPARE(bar.back(), ids::ID_CONTEXT_HELP);
 }
@@ -125,6 +125,7 @@ void TestResources::acceleratorsKeepTableOrder_data() {
     QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << unsigned(res::kCtrl) << ids::ID_EDIT_REDO;
     QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl | res::kShift)
                                   << ids::ID_EDIT_REDO;
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << unsigned(res::kCtrl) << ids::ID_VIEW_THUMBNAILS;
 }
 
 void TestResources::acceleratorsKeepTableOrder() {
@@ -132,7 +133,7 @@ void TestResources::acceleratorsKeepTableOrder() {
     QFETCH(unsigned, modifiers);
     QFETCH(int, command);
     auto table = res::Accelerators(ids::IDR_MAINFRAME);
-    QCOMPARE(int(table.size()), 31);
+    QCOMPARE(int(table.size()), 32);
     int first = -1;
     for (const res::Accelerator& a : table)
         if (a.qtKey == key && a.modifiers == modifiers) {
