@@ -155,10 +155,11 @@ void TestResources::acceleratorsKeepTableOrder() {
     QVERIFY(nextPane >= 0);
     QVERIFY(switchPanes > nextPane);
 
-    // Redo's keys close the table, after every entry it had before.
+    // Redo's keys come after every entry the table had before; the thumbnail sheet's closes it.
+    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_REDO);
     QCOMPARE(table[table.size() - 2].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 1].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_UNDO);
+    QCOMPARE(table[table.size() - 4].command, ids::ID_EDIT_UNDO);
+    QCOMPARE(table[table.size() - 1].command, ids::ID_VIEW_THUMBNAILS);
 }
 
 void TestResources::stringsStandExactly_data() {
