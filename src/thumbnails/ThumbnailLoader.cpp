@@ -50,8 +50,8 @@ ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     return entry;
 }
 
-ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {
-    cache_.setMaxCost(kMemoryLimit);
+ThumbnailLoader::ThumbnailLoader(QObject* parent, qint64 memoryLimit) : QObject(parent) {
+    cache_.setMaxCost(memoryLimit);
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 

@@ -30,7 +30,8 @@ public:
     // The memory cache's bound, whatever the number of pictures.
     static constexpr qint64 kMemoryLimit = 256ll * 1024 * 1024;
 
-    explicit ThumbnailLoader(QObject* parent = nullptr);
+    // memoryLimit: the bytes of thumbnails kept in memory at most.
+    explicit ThumbnailLoader(QObject* parent = nullptr, qint64 memoryLimit = kMemoryLimit);
     ~ThumbnailLoader() override; // cancels and waits for the thumbnails being made
 
     // The thumbnails' size in device pixels; a change forgets those in memory.

@@ -286,6 +286,28 @@ private slots:
                  QStringLiteral("file://") + path);
     }
 
+    void memoryStaysWithinItsBound() {
+        QStringList paths;
+        for (int i = 0; i < 40; ++i) {
+            paths << Picture(QStringLiteral("bound-%1.png").arg(i));
+            QVERIFY(TwoColours(512, 256).save(paths.last()));
+        }
+        // 256 by 128 pixels of 4 bytes: eight fit in a mebibyte.
+        ThumbnailLoader loader(nullptr, 1024 * 1024);
+        loader.SetPixels(256);
+        QSignalSpy made(&loader, &ThumbnailLoader::made);
+        loader.SetWanted(paths);
+        QTRY_COMPARE_WITH_TIMEOUT(made.count(), 40, 30000);
+        QVERIFY(loader.MemoryUsed() <= 1024 * 1024);
+        int kept = 0;
+        for (const QString& path : paths)
+            kept += loader.Find(path).state == ThumbnailLoader::State::Ready;
+        QVERIFY2(kept > 0 && kept <= 8, qPrintable(QString::number(kept)));
+        // Those that left memory come back from the shared cache when wanted again.
+        loader.SetWanted({paths.first()});
+        QTRY_COMPARE_WITH_TIMEOUT(loader.Find(paths.first()).state, ThumbnailLoader::State::Ready, 30000);
+    }
+
     void loaderMakesWhatIsWantedInOrder() {
         QStringList paths;
         for (int i = 0; i < 12; ++i) {

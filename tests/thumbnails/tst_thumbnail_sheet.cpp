@@ -345,6 +345,11 @@ private slots:
 
     void sizesAndModeAreKeptAcrossStarts() {
         ShowSheet();
+        // Put away, the sheet makes nothing more and stops following the outline.
+        place()->ShowSheet(false);
+        QCOMPARE(sheet()->Loader()->Outstanding(), 0);
+        QVERIFY(!model()->HasRoot());
+        ShowSheet();
         QVERIFY(frame()->RunCommand(ids::ID_VIEW_THUMBNAILS_SMALL));
         QCOMPARE(view()->iconSize(), QSize(128, 128));
         QCOMPARE(settings::GetThumbnailSize(), int(settings::kThumbnailsSmall));
