@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -43,6 +44,20 @@ namespace {
 QElapsedTimer sinceStart;
 
 double Ms(qint64 ns) { return double(ns) / 1e6; }
+
+// This thread's own processor time: what the frame cost the window's thread, apart from the
+// time it waited for a processor on a busy machine.
+qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+QString LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
 
 int Make(const QString& folder, int count, bool links) {
     // Smooth colour with fine noise, as a camera's picture: about 5 MB at quality 92.
@@ -138,7 +153,8 @@ int Run(const QString& albumPath, bool scroll) {
             all = sinceStart.nsecsElapsed();
     }
     const int count = sheet->Model()->rowCount();
-    std::printf("pictures in the sheet: %d (%d processors)\n", count, QThread::idealThreadCount());
+    std::printf("pictures in the sheet: %d (%d processors, load average %s)\n", count,
+                QThread::idealThreadCount(), qPrintable(LoadAverage()));
     std::printf("process start to window and sheet: %.1f ms\n", Ms(shown));
     std::printf("sheet shown to first screenful: %.1f ms (rows %d to %d)\n", Ms(first - shown),
                 sheet->VisibleRows().first, sheet->VisibleRows().second);
@@ -151,17 +167,21 @@ int Run(const QString& albumPath, bool scroll) {
         QListView* view = sheet->View();
         QScrollBar* bar = view->verticalScrollBar();
         const int step = std::max(1, view->viewport()->height() / 3);
-        std::vector<double> frames;
+        std::vector<double> frames, cpu;
         QElapsedTimer clock;
         clock.start();
         qint64 before = clock.nsecsElapsed();
+        qint64 cpuBefore = ThreadCpuNs();
         for (int value = 0; value <= bar->maximum(); value += step) {
             bar->setValue(value);
             view->viewport()->repaint();
             QCoreApplication::processEvents();
             const qint64 now = clock.nsecsElapsed();
+            const qint64 cpuNow = ThreadCpuNs();
             frames.push_back(Ms(now - before));
+            cpu.push_back(Ms(cpuNow - cpuBefore));
             before = now;
+            cpuBefore = cpuNow;
         }
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
@@ -171,6 +191,11 @@ int Run(const QString& albumPath, bool scroll) {
                     sheet->Loader()->Outstanding());
         std::printf("frame times: median %.2f ms, 99th percentile %.2f ms, slowest %.2f ms\n",
                     sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("the window thread's own time per frame: median %.2f ms, 99th percentile %.2f ms, "
+                    "most %.2f ms (load average now %s)\n",
+                    cpu[cpu.size() / 2], cpu[cpu.size() * 99 / 100], cpu.back(),
+                    qPrintable(LoadAverage()));
         std::printf("thumbnails in memory: %.1f MiB\n", double(sheet->Loader()->MemoryUsed()) / 1048576.0);
     }
     Q_UNUSED(start);
