@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMargin = 8;       // around the picture, inside its cell
 constexpr int kFewMissing = 8;   // progress shows while more are missing
+constexpr int kReachStep = 600;  // rows added to each side of the background wish at a time
 
 using Kind = CBranchPicturesModel::Kind;
 
@@ -190,7 +191,11 @@ CThumbnailSheet::CThumbnailSheet(OutlineTree& tree, QWidget* parent)
                 if (!following_ && current.isValid())
                     emit itemChosen(model_->ItemAt(current.row()));
             });
-    connect(loader_, &ThumbnailLoader::outstandingChanged, this, &CThumbnailSheet::ShowProgress);
+    connect(loader_, &ThumbnailLoader::outstandingChanged, this, [this](int outstanding) {
+        ShowProgress(outstanding);
+        if (outstanding == 0)
+            WidenWish();
+    });
     ApplySize();
 }
 
@@ -276,6 +281,7 @@ std::pair<int, int> CThumbnailSheet::VisibleRows() const {
 void CThumbnailSheet::ScheduleWanted() {
     if (!isVisible() || !model_->HasRoot())
         return;
+    reach_ = kReachStep;
     visibleTimer_.start();
     wantedTimer_.start();
 }
@@ -295,18 +301,28 @@ void CThumbnailSheet::AskForThumbnails() {
     const auto [first, last] = VisibleRows();
     QStringList wanted;
     if (first >= 0) {
-        wanted.reserve(count);
+        const int from = std::max(0, first - reach_), to = std::min(count - 1, last + reach_);
+        wanted.reserve(to - from + 1);
         for (int row = first; row <= last; ++row)
             wanted << model_->PathAt(row);
-        // Then the rest of the branch, nearest the screen first.
-        for (int step = 1; last + step < count || first - step >= 0; ++step) {
-            if (last + step < count)
+        // Then the rows around them, nearest the screen first.
+        for (int step = 1; last + step <= to || first - step >= from; ++step) {
+            if (last + step <= to)
                 wanted << model_->PathAt(last + step);
-            if (first - step >= 0)
+            if (first - step >= from)
                 wanted << model_->PathAt(first - step);
         }
     }
     loader_->SetWanted(wanted);
+}
+
+void CThumbnailSheet::WidenWish() {
+    const int count = model_->rowCount();
+    const auto [first, last] = VisibleRows();
+    if (!isVisible() || first < 0 || (first - reach_ <= 0 && last + reach_ >= count - 1))
+        return;
+    reach_ += kReachStep;
+    wantedTimer_.start();
 }
 
 void CThumbnailSheet::ShowProgress(int outstanding) {

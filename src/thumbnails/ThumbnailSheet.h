@@ -60,6 +60,8 @@ private:
     void ScheduleWanted();
     void AskForThumbnails();
     void AskForVisible();
+    // The wish done: the rows a step further out.
+    void WidenWish();
     void SelectRowOf(HTREEITEM item);
     // The row a moving key goes to from the current one; -1 for any other key.
     int RowAfterKey(int key) const;
@@ -75,5 +77,8 @@ private:
     QTimer visibleTimer_; // the rows on screen, at once
     int sizeChoice_ = 1;
     int progressTotal_ = 0;
+    // How many rows each side of the screen the background wish covers; it grows each time the
+    // wish is done, so the whole branch is made in steps that never hold the window up.
+    int reach_ = 0;
     bool following_ = false;
 };
