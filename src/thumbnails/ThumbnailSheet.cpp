@@ -279,9 +279,14 @@ std::pair<int, int> CThumbnailSheet::VisibleRows() const {
 }
 
 void CThumbnailSheet::ScheduleWanted() {
+    // Another place in the branch (or another branch): the background starts near it again.
+    reach_ = kReachStep;
+    ScheduleVisible();
+}
+
+void CThumbnailSheet::ScheduleVisible() {
     if (!isVisible() || !model_->HasRoot())
         return;
-    reach_ = kReachStep;
     visibleTimer_.start();
     wantedTimer_.start();
 }
@@ -396,8 +401,9 @@ bool CThumbnailSheet::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A new size (the progress bar coming or going) shows other rows; the wish keeps its reach.
     if (watched == view_ && event->type() == QEvent::Resize)
-        ScheduleWanted();
+        ScheduleVisible();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -58,6 +58,7 @@ private:
     class Delegate;
     void ApplySize();
     void ScheduleWanted();
+    void ScheduleVisible();
     void AskForThumbnails();
     void AskForVisible();
     // The wish done: the rows a step further out.
