@@ -160,7 +160,7 @@ void ThumbnailLoader::Work() {
     // The workers yield to the window's own thread, so scrolling stays smooth while every
     // processor decodes (on Linux a thread has a nice value of its own).
     static thread_local bool niced = [] {
-        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10) == 0;
+        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 3) == 0;
     }();
     Q_UNUSED(niced);
     for (;;) {
