@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     ThumbnailLoader::Entry entry;
@@ -157,12 +154,6 @@ void ThumbnailLoader::Cancel() {
 }
 
 void ThumbnailLoader::Work() {
-    // The workers yield to the window's own thread, so scrolling stays smooth while every
-    // processor decodes (on Linux a thread has a nice value of its own).
-    static thread_local bool niced = [] {
-        return ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 3) == 0;
-    }();
-    Q_UNUSED(niced);
     for (;;) {
         Job job;
         {
