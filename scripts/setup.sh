@@ -8,7 +8,7 @@ ALBUMORA_JOBS=${ALBUMORA_JOBS:-$(nproc)}
 
 albumora_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libxcb1-dev
+    qt6-base-dev qt6-webengine-dev libxcb1-dev libx11-dev libxfixes-dev
     xvfb xauth x11-utils xdg-utils openbox xdotool
     libbenchmark-dev
     fonts-dejavu-core

@@ -6,26 +6,26 @@
 #include "XWindows.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QWidget>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+
+// Xlib last: its macros would clash with Qt's names.
+#include "XServer.h"
 
 namespace {
 
 using namespace e2e;
 
 void Key(const QString& window, const QString& keys) {
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(300);
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    QVERIFY(Keys(window, keys));
 }
 
 QByteArray Bytes(const QString& path) {
@@ -45,6 +45,21 @@ void StartAsUser(QProcess& program, const QStringList& args, const QString& stop
             ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
     });
     program.start(QStringLiteral(ALBUMORA_EXE), args);
+}
+
+// The pointer's shape over a text field, as this toolkit draws it.
+XServer::Cursor TextCursor(const XServer& x) {
+    QWidget field;
+    field.setCursor(Qt::IBeamCursor);
+    field.setGeometry(1100, 850, 120, 100);
+    field.show();
+    if (!QTest::qWaitForWindowExposed(&field, 30000))
+        return {};
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("1160"),
+             QStringLiteral("900")});
+    if (!WaitUntil([&] { return field.underMouse(); }))
+        return {};
+    return x.CurrentCursor();
 }
 
 } // namespace
@@ -78,22 +93,28 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the main window with the album's title did not appear");
-        QThread::msleep(500);
 
         // Rename the first item as a user does: a slow second click on it, a new title, Return.
         // Its title is near the start of the file, so the first half of the rewrite changes it.
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        for (int click = 0; click < 2; ++click) {
-            Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                     QStringLiteral("60"), QStringLiteral("55"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-            QThread::msleep(1500); // longer than a double click
+        // The title's editor is open once the pointer over it is the text cursor (as this
+        // toolkit draws it); a click that opened none is followed by another, well past a
+        // double click's time.
+        XServer x;
+        QVERIFY(x.IsOpen());
+        const XServer::Cursor textCursor = TextCursor(x);
+        QVERIFY(textCursor.size.isValid());
+        QVERIFY(Activate(window));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                 window, QStringLiteral("60"), QStringLiteral("55")});
+        bool editing = false;
+        for (int click = 0; click < 3 && !editing; ++click) {
+            Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+            editing = WaitUntil([&] { return x.CurrentCursor() == textCursor; }, 3000);
         }
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                 QStringLiteral("Lighthouse")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QThread::msleep(500);
+        QVERIFY2(editing, "slow clicks on the item opened no editor for its title");
+        QVERIFY(Keys(window, QStringLiteral("ctrl+a")));
+        QVERIFY(Type(window, QStringLiteral("Lighthouse")));
+        QVERIFY(Keys(window, QStringLiteral("Return")));
         Key(window, QStringLiteral("ctrl+s"));
         QVERIFY2(program.waitForFinished(20000), "the save was not stopped");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -110,7 +131,10 @@ private slots:
         QVERIFY(again.waitForStarted());
         const QString offer = WaitForWindow(QStringLiteral("^Recover Album$"), 60000);
         QVERIFY2(!offer.isEmpty(), "the recovery copy was not offered");
-        QVERIFY(WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 500).isEmpty());
+        // The album waits for the answer: with the offer shown and taking the keys, its
+        // window has not come.
+        QVERIFY(Activate(offer));
+        QVERIFY(FindWindow(QStringLiteral("^Trip.abm - Albumora$")).isEmpty());
         Key(offer, QStringLiteral("alt+p"));
         const QString reopened = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!reopened.isEmpty(), "the album did not open after it was put back");
@@ -124,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestE2eRecovery)
+QTEST_MAIN(TestE2eRecovery)
 #include "tst_e2e_recovery.moc"
