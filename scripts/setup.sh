@@ -1,6 +1,7 @@
 # Shared by scripts/run, scripts/test and scripts/fuzz: install what is missing, then configure
 # and build. Sourced, not run. ALBUMORA_BUILD names the build folder (default build/),
-# ALBUMORA_JOBS the number of parallel build jobs (default: every processor).
+# ALBUMORA_JOBS the number of parallel build jobs, and of tests for scripts/test (default: every
+# processor).
 
 ALBUMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ALBUMORA_BUILD=${ALBUMORA_BUILD:-$ALBUMORA_ROOT/build}

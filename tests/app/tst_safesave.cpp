@@ -9,6 +9,7 @@
 #include "ProcessSignals.h"
 #include "Recovery.h"
 #include "RecoveryOffer.h"
+#include "Unprivileged.h"
 
 #include <QDialog>
 #include <QDir>
@@ -17,9 +18,7 @@
 #include <QTimer>
 
 #include <csignal>
-#include <linux/capability.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -154,8 +153,7 @@ ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env) {
     p.setChildProcessModifier([] {
         // As started from a desktop or a terminal, whatever ignores signals here.
         ResetSignalsForChild();
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        fixture::DropFilePowers();
     });
     p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
     ChildResult r;

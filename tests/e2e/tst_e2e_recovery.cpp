@@ -3,6 +3,7 @@
 // middle of Ctrl+S (by the save's own test hook), and the next start offers the old album
 // back and puts it back.
 
+#include "Unprivileged.h"
 #include "XWindows.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <linux/capability.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 
 // Xlib last: its macros would clash with Qt's names.
@@ -40,10 +39,7 @@ void StartAsUser(QProcess& program, const QStringList& args, const QString& stop
         env.insert(QStringLiteral("ALBUMORA_TEST_STOP_AT"), stopAt);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.setChildProcessModifier([] {
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-    });
+    program.setChildProcessModifier([] { fixture::DropFilePowers(); });
     program.start(QStringLiteral(ALBUMORA_EXE), args);
 }
 
