@@ -137,6 +137,11 @@ private slots:
         QVERIFY(Keys(dialog, QStringLiteral("Return")));
         QVERIFY2(WaitForWindowIdGone(dialog, 10000), "the dialog stayed open");
 
+        // The file is renamed once the dialog has closed.
+        WaitUntil([&] {
+            return !QFile::exists(pictures + "/beach.png") &&
+                   QFile::exists(pictures + "/harbour.png");
+        });
         QVERIFY(!QFile::exists(pictures + "/beach.png"));
         QVERIFY(QFile::exists(pictures + "/harbour.png"));
         // The item shows its picture from the new name: the page names it, and the picture is
@@ -191,9 +196,14 @@ private slots:
         QVERIFY(Keys(sheet, QStringLiteral("Return")));
         QVERIFY2(WaitForWindowIdGone(sheet, 10000), "OK did not close the sheet");
 
-        ProfileStore store(qEnvironmentVariable("ALBUMORA_PROFILE").toStdString());
-        QCOMPARE(store.GetProfileInt("Settings", "SlideShowSeconds", -1), 7);
-        QCOMPARE(store.GetProfileInt("Settings", "ScaleMode", -1), 1);
+        // The settings are stored once the sheet has closed.
+        const auto stored = [](const char* name) {
+            ProfileStore store(qEnvironmentVariable("ALBUMORA_PROFILE").toStdString());
+            return store.GetProfileInt("Settings", name, -1);
+        };
+        WaitUntil([&] { return stored("SlideShowSeconds") == 7 && stored("ScaleMode") == 1; });
+        QCOMPARE(stored("SlideShowSeconds"), 7);
+        QCOMPARE(stored("ScaleMode"), 1);
         // The pane shows the picture again, enlarged to fill it.
         QVERIFY2(
             WaitUntil([&] { return PixelsOf(window, blue.rgb()) > before * 20; }, 20000),

@@ -121,8 +121,8 @@ inline bool Activate(const QString& window, int timeoutMs = kWaitMs) {
 }
 
 // Presses keys (xdotool's names; several, separated by spaces, go one after the other) in
-// the window, once it is the active one. The program handles them in order, so keys that stay
-// in one window need no wait between them; false when the window did not become active.
+// the window, once it has the keyboard. The program handles them in order, so keys that stay
+// in one window need no wait between them; false when the window did not get the keyboard.
 inline bool Keys(const QString& window, const QString& keys) {
     if (!Activate(window))
         return false;
@@ -139,7 +139,7 @@ inline bool PickRadioButton(const QString& window, const QString& mnemonic) {
     return Keys(window, mnemonic + QStringLiteral(" space"));
 }
 
-// Types text into the window, once it is the active one.
+// Types text into the window, once it has the keyboard.
 inline bool Type(const QString& window, const QString& text) {
     if (!Activate(window))
         return false;
