@@ -97,7 +97,9 @@ private slots:
         QVERIFY(outline->isExpanded(outline->IndexOf(FindTitled("Day Trips"))));
         QVERIFY(page_script::WaitForTitle(picture, QStringLiteral("Fish Market")));
 
-        // F11 and F12 walk the results; F12 stops at the first.
+        // F11 and F12 walk the results; F12 stops at the first. Their keys work once the main
+        // window is active again after the results.
+        QVERIFY(QTest::qWaitForWindowActive(frame, 30000));
         outline->setFocus();
         QTest::keyClick(outline, Qt::Key_F11);
         QCOMPARE(fixture::Tree().GetSelectedItem(), FindTitled("The Old Harbour"));
