@@ -97,27 +97,40 @@ inline bool HasKeyboard(const QString& window) {
 }
 
 // Makes the window the active one and waits until it has the keyboard; asks again now and
-// then, as the window manager may still be busy with a window that has just been mapped.
+// then, as the window manager may still be busy with a window that has just been mapped (and
+// an active window may still wait for the focus). Says what had the keyboard when it fails.
 inline bool Activate(const QString& window, int timeoutMs = kWaitMs) {
     if (window.isEmpty())
         return false;
     if (HasKeyboard(window))
         return true;
+    const auto ask = [&window] {
+        if (ActiveWindow() != window)
+            Xdotool({QStringLiteral("windowactivate"), window});
+        else
+            Xdotool({QStringLiteral("windowfocus"), window});
+    };
     QElapsedTimer asked;
     asked.start();
-    if (ActiveWindow() != window)
-        Xdotool({QStringLiteral("windowactivate"), window});
-    return WaitUntil(
+    ask();
+    const bool got = WaitUntil(
         [&] {
             if (HasKeyboard(window))
                 return true;
-            if (asked.elapsed() > 2000 && ActiveWindow() != window) {
-                Xdotool({QStringLiteral("windowactivate"), window});
+            if (asked.elapsed() > 2000) {
+                ask();
                 asked.restart();
             }
             return false;
         },
         timeoutMs);
+    if (!got) {
+        const QString active = ActiveWindow(), focus = FocusWindow();
+        qWarning("window %s (%s) did not get the keyboard: active %s (%s), focus %s (%s)",
+                 qPrintable(window), qPrintable(WindowName(window)), qPrintable(active),
+                 qPrintable(WindowName(active)), qPrintable(focus), qPrintable(WindowName(focus)));
+    }
+    return got;
 }
 
 // Presses keys (xdotool's names; several, separated by spaces, go one after the other) in
