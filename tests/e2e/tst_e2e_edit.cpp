@@ -102,9 +102,7 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         const QString chooser = WaitForWindow(QStringLiteral("^Save As$"));
         QVERIFY2(!chooser.isEmpty(), "no Save As chooser");
-        QVERIFY(Keys(chooser, QStringLiteral("ctrl+a")));
-        QVERIFY(Type(chooser, album));
-        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY(ChooseFile(chooser, album));
         QVERIFY(!WaitForWindow(QStringLiteral("^Journey.abm - Albumora$")).isEmpty());
         QVERIFY2(WaitForFile(album), "the album was not saved");
 

@@ -343,9 +343,7 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         const QString saveAs = WaitForWindow(QStringLiteral("^Save As$"));
         QVERIFY2(!saveAs.isEmpty(), "no Save As chooser");
-        QVERIFY(Keys(saveAs, QStringLiteral("ctrl+a")));
-        QVERIFY(Type(saveAs, album));
-        QVERIFY(Keys(saveAs, QStringLiteral("Return")));
+        QVERIFY(ChooseFile(saveAs, album));
         QVERIFY2(WaitForFile(album), "the album was not saved");
 
         QFile file(album);

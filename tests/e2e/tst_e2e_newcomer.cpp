@@ -64,9 +64,7 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("ctrl+o")));
         const QString chooser = WaitForWindow(QStringLiteral("^Open$"), 20000);
         QVERIFY2(!chooser.isEmpty(), "no Open chooser");
-        QVERIFY(Keys(chooser, QStringLiteral("ctrl+a")));
-        QVERIFY(Type(chooser, album));
-        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY(ChooseFile(chooser, album));
         window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 20000);
         QVERIFY2(!window.isEmpty(), "the album did not open");
 

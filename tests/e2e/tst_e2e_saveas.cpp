@@ -47,9 +47,7 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("alt+f a")));
         const QString chooser = WaitForWindow(QStringLiteral("^Save As$"), 20000);
         QVERIFY2(!chooser.isEmpty(), "the Save As chooser did not open");
-        QVERIFY(Keys(chooser, QStringLiteral("ctrl+a")));
-        QVERIFY(Type(chooser, target));
-        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY(ChooseFile(chooser, target));
 
         QFile original(album);
         QVERIFY(original.open(QIODevice::ReadOnly));

@@ -160,6 +160,21 @@ inline bool Type(const QString& window, const QString& text) {
     return true;
 }
 
+// Answers a file chooser with a full path, typed into its name field, and Enter; true once
+// the chooser has closed. The field's completion list may still be open at the first Enter
+// and take it: a chooser still open well after it is given Enter once more.
+inline bool ChooseFile(const QString& chooser, const QString& path) {
+    if (!Keys(chooser, QStringLiteral("ctrl+a")) || !Type(chooser, path))
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!Keys(chooser, QStringLiteral("Return")))
+            return false;
+        if (WaitForWindowIdGone(chooser, 10000))
+            return true;
+    }
+    return WaitForWindowIdGone(chooser);
+}
+
 inline QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
