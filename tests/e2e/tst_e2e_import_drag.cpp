@@ -268,7 +268,7 @@ private slots:
 
         // Over the outline the pointer is the program's own arrow.
         MoveTo(row(4));
-        WaitUntil([&] { return !(x.CurrentCursor() == noEntry); }, 10000);
+        WaitUntil([&] { return !(x.CurrentCursor() == noEntry); });
         const XServer::Cursor arrow = x.CurrentCursor();
         QVERIFY(!(arrow == noEntry));
         QVERIFY(!x.PointerIsHeld());
@@ -281,7 +281,7 @@ private slots:
             const XServer::Cursor c = x.CurrentCursor();
             return c.image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == drawnImage;
         };
-        WaitUntil(showsDrawn, 10000);
+        WaitUntil(showsDrawn);
         const XServer::Cursor dragging = x.CurrentCursor();
         QCOMPARE(dragging.size, QSize(32, 32));
         QCOMPARE(dragging.hotSpot, QPoint(1, 1));
@@ -290,7 +290,7 @@ private slots:
         // Outside the outline (over the picture pane, then beside the window) the pointer says
         // that nothing can be dropped there, and the pane still follows it.
         const auto shows = [&](const XServer::Cursor& shape) {
-            return WaitUntil([&] { return x.CurrentCursor() == shape; }, 10000);
+            return WaitUntil([&] { return x.CurrentCursor() == shape; });
         };
         Glide(row(1), QPoint(frame.left() + frame.width() * 2 / 3, row(1).y()), 4);
         QVERIFY2(shows(noEntry), "no forbidden sign over the picture pane");
@@ -302,7 +302,7 @@ private slots:
         Glide(QPoint(frame.right() + 60, row(1).y()), row(1), 8);
         QVERIFY(shows(dragging));
         Button(false);
-        WaitUntil([&] { return !x.PointerIsHeld(); }, 10000);
+        WaitUntil([&] { return !x.PointerIsHeld(); });
         QVERIFY2(!x.PointerIsHeld(), "the pane kept the mouse after the drop");
         QVERIFY2(shows(arrow), "the arrow did not come back");
 
