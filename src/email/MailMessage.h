@@ -23,6 +23,11 @@ struct MailMessage {
     std::vector<MailAttachment> attachments;
 };
 
+// A caption as the text a reader of the picture page sees: tags removed, entities and
+// character references decoded, <br> and the ends of paragraphs as line ends (CR LF), runs of
+// white space folded to one space, each line without blanks at its ends.
+QString CaptionReaderText(std::string_view caption);
+
 // The part of a location after its last backslash (the whole location without one).
 std::string LocationFileName(std::string_view location);
 
@@ -40,5 +45,6 @@ MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending
 std::string FirstMissingAttachment(const MailMessage& message);
 
 // What the mail command (xdg-email's options) is given: "--utf8", "--subject" and the
-// subject, "--body" and the note text, then "--attach" and the path for each attachment.
+// subject, "--body" and the note text with its lines ended by LF alone, as the command takes
+// them (xdg-email ends each line of the mail with CR LF itself), then "--attach" and the path for each attachment.
 std::vector<std::string> MailCommandArguments(const MailMessage& message);

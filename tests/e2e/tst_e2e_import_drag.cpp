@@ -136,8 +136,10 @@ QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption =
 }
 
 // A picture item as Import Pictures makes it: the location is its title and its picture.
-QByteArray PictureEntry(int level, const QByteArray& location) {
-    return Entry(level, location, {}, location);
+// A picture item as Import Pictures and drops make it: titled with the file's host path, its
+// location in drive form.
+QByteArray PictureEntry(int level, const QByteArray& location, const QByteArray& hostPath) {
+    return Entry(level, hostPath, {}, location);
 }
 
 // The vertical run of selection colour in a column of the outline pane: the selected row.
@@ -237,8 +239,7 @@ private slots:
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
         QVERIFY(Type(chooser, folder + QLatin1Char('/')));
         QVERIFY(Keys(chooser, QStringLiteral("Return")));
-        // All files show (the type list's last entry), and the names typed select them.
-        QVERIFY(Keys(chooser, QStringLiteral("Tab End shift+Tab")));
+        // The names typed are taken, also c.gif, which the first file type (JPEG) hides.
         QVERIFY(Type(chooser, QStringLiteral("\"b.JPG\" \"A.jpg\" \"c.gif\"")));
         QVERIFY(Keys(chooser, QStringLiteral("Return")));
         QVERIFY2(WaitForWindowIdGone(chooser), "the chooser did not take the three files");
@@ -251,9 +252,12 @@ private slots:
         // pane shows it.
         // A column of the outline pane right of the icons, where the toolbar shows no button.
         const QRect column(frame.left() + 120, frame.top(), 1, frame.height() / 2);
+        // The rows' titles are long paths that reach across the pane: the highlight is looked
+        // for left of the icons, where no text is drawn.
+        const QRect probe(frame.left() + 8, frame.top(), 1, frame.height() / 2);
         QPair<int, int> selected;
         const auto rowFound = [&] {
-            selected = SelectedRow(x, column);
+            selected = SelectedRow(x, probe);
             return selected.first > 0 && selected.second >= 12 && selected.second <= 40;
         };
         WaitUntil(rowFound);
@@ -306,8 +310,8 @@ private slots:
         QVERIFY2(!x.PointerIsHeld(), "the pane kept the mouse after the drop");
         QVERIFY2(shows(arrow), "the arrow did not come back");
 
-        // Files dropped from another program: d.png is taken, e.jpeg is not. The moved c.gif
-        // is selected, so d.png becomes its child.
+        // Files dropped from another program: d.png and e.jpeg are taken. The moved c.gif is
+        // selected, so they become its children.
         FileSource source;
         source.files = {QUrl::fromLocalFile(folder + QStringLiteral("/d.png")),
                         QUrl::fromLocalFile(folder + QStringLiteral("/e.jpeg"))};
@@ -348,10 +352,13 @@ private slots:
 
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray expected =
-            QByteArray::fromHex("04000000") + PictureEntry(1, location + "A.jpg") +
-            PictureEntry(1, location + "c.gif") + PictureEntry(2, location + "d.png") +
-            PictureEntry(1, location + "b.JPG");
+        const QByteArray host = QFile::encodeName(folder) + '/';
+        const auto item = [&](int level, const char* name) {
+            return PictureEntry(level, location + name, host + name);
+        };
+        const QByteArray expected = QByteArray::fromHex("05000000") + item(1, "A.jpg") +
+                                    item(1, "c.gif") + item(2, "d.png") +
+                                    item(2, "e.jpeg") + item(1, "b.JPG");
         QCOMPARE(file.readAll().toHex(' '), expected.toHex(' '));
 
         program.terminate();
