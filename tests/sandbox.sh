@@ -43,6 +43,10 @@ if [ $display -eq 1 ]; then
                 up=1
                 break
             fi
+            # One that gave up starting is started again.
+            if ! kill -0 $wm 2>/dev/null; then
+                openbox >/dev/null 2>&1 & wm=$!
+            fi
             sleep 0.1
         done
         if [ $up -eq 0 ]; then
