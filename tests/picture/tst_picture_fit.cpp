@@ -3,6 +3,7 @@
 // fits.
 #include "AlbumoraHtmlView.h"
 #include "Drives.h"
+#include "PageScript.h"
 #include "ProfileStore.h"
 
 #include <QApplication>
@@ -17,17 +18,7 @@ namespace {
 
 constexpr int kTimeout = 30000;
 
-QVariant Js(QWebEngineView& view, const QString& code) {
-    QVariant result;
-    QEventLoop loop;
-    view.page()->runJavaScript(code, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(kTimeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
+using page_script::Js;
 
 std::string MakePicture(const QString& name, int width, int height) {
     const QString folder = QDir::homePath() + "/Pictures";

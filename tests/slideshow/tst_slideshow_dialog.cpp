@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "MessageTypes.h"
 #include "ModalDriver.h"
+#include "PageScript.h"
 #include "ProfileStore.h"
 #include "Settings.h"
 #include "SlidePictureArea.h"
@@ -29,17 +30,7 @@ namespace {
 
 constexpr int kLoadTimeout = 30000;
 
-QVariant Js(QWebEngineView* view, const QString& code) {
-    QVariant result;
-    QEventLoop loop;
-    view->page()->runJavaScript(code, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(kLoadTimeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
+using page_script::Js;
 
 // A picture of one colour in the home folder's Pictures; its location in drive form.
 std::string MakePicture(const QString& name, QColor colour) {
