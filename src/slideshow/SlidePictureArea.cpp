@@ -5,8 +5,10 @@
 #include <QStackedLayout>
 
 namespace {
-// Time for a page that has loaded to paint its picture before it is shown.
-constexpr int kSettleMs = 50;
+// A web address, as the page shows it: a location without a backslash.
+bool IsWebLocation(const std::string& location) {
+    return !location.empty() && location.find('\\') == std::string::npos;
+}
 } // namespace
 
 CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
@@ -25,6 +27,7 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
         });
         connect(views_[i], &QWebEngineView::loadFinished, this,
                 [this, i](bool ok) { Loaded(i, ok); });
+        connect(views_[i], &CAlbumoraHtmlView::painted, this, [this, i] { Painted(i); });
     }
     stack_->setCurrentWidget(views_[front_]);
     // Each pane starts its browser engine at once, so the engine puts its own widgets in
@@ -33,11 +36,8 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
     for (CAlbumoraHtmlView* view : views_)
         view->page()->runJavaScript(QStringLiteral("0"));
 
-    settle_.setSingleShot(true);
-    settle_.setInterval(kSettleMs);
-    connect(&settle_, &QTimer::timeout, this, &CSlidePictureArea::BringToFront);
     longest_.setSingleShot(true);
-    longest_.setInterval(kLongestWaitMs);
+    longest_.setInterval(kLongestWebWaitMs);
     connect(&longest_, &QTimer::timeout, this, [this] {
         // A page that never began to load (it could not be written) is not brought forward:
         // the pane behind still holds an older picture.
@@ -49,19 +49,20 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
 }
 
 CSlidePictureArea::~CSlidePictureArea() {
-    settle_.stop();
     longest_.stop();
 }
 
 void CSlidePictureArea::ShowItemPage(const std::string& title, const std::string& caption,
                                      const std::string& location) {
-    settle_.stop();
     pending_ = true;
     started_ = false;
     requesting_ = true;
     Back()->ShowItemPage(title, caption, location);
     requesting_ = false;
-    longest_.start();
+    if (IsWebLocation(location))
+        longest_.start();
+    else
+        longest_.stop();
 }
 
 void CSlidePictureArea::Loaded(int view, bool ok) {
@@ -69,13 +70,17 @@ void CSlidePictureArea::Loaded(int view, bool ok) {
     // one ends without success.
     if (requesting_ || !pending_ || view != 1 - front_ || !ok)
         return;
-    settle_.start();
+    views_[view]->WatchForPainted();
+}
+
+void CSlidePictureArea::Painted(int view) {
+    if (pending_ && view == 1 - front_)
+        BringToFront();
 }
 
 void CSlidePictureArea::BringToFront() {
     if (!pending_)
         return;
-    settle_.stop();
     longest_.stop();
     pending_ = false;
     front_ = 1 - front_;

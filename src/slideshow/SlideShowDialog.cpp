@@ -86,6 +86,7 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
 
     area_ = new CSlidePictureArea(this);
     area_->setObjectName(QStringLiteral("ctl0"));
+    connect(area_, &CSlidePictureArea::pageShown, this, &CSlideShowDialog::OnSlideShown);
 
     timer_.setObjectName(QStringLiteral("slideShowTimer"));
     connect(&timer_, &QTimer::timeout, this, &CSlideShowDialog::OnTimer);
@@ -124,7 +125,26 @@ bool CSlideShowDialog::OnInitDialog() {
 }
 
 void CSlideShowDialog::OnTimer() {
+    // A slide still on its way is not skipped: the tick waits for it, and the show's rhythm
+    // starts again once it is on screen. A stop key pressed meanwhile still stops the show.
+    if (state_.IsPlaying() && area_ && area_->IsLoading()) {
+        if (TakeStopKeyPress()) {
+            state_.Stop();
+            return;
+        }
+        tickHeld_ = true;
+        timer_.stop();
+        return;
+    }
     state_.Tick();
+}
+
+void CSlideShowDialog::OnSlideShown() {
+    if (!tickHeld_)
+        return;
+    tickHeld_ = false;
+    if (state_.IsPlaying() && timerRunning_ && !timerByCaller_)
+        timer_.start(timerInterval_);
 }
 
 void CSlideShowDialog::RefreshButtons() {
@@ -160,6 +180,7 @@ void CSlideShowDialog::StartTimer(int milliseconds) {
 void CSlideShowDialog::StopTimer() {
     timer_.stop();
     timerRunning_ = false;
+    tickHeld_ = false;
 }
 
 bool CSlideShowDialog::TakeStopKeyPress() {

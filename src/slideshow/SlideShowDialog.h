@@ -29,8 +29,11 @@ public:
     // Made when the dialog first shows; null before.
     CSlidePictureArea* PictureArea() const { return area_; }
 
-    // One tick of the show's timer. The tests call it themselves (see below).
+    // One tick of the show's timer. The tests call it themselves (see below). While the
+    // slide asked for is still on its way the tick is held: the show waits for it.
     void OnTimer();
+    // A tick is waiting for the slide on its way.
+    bool IsTickHeld() const { return tickHeld_; }
     // The timer does not run by itself: it records what it was asked, and only OnTimer
     // moves the show, so a test decides when time passes.
     void SetTimerDrivenByCaller(bool byCaller) { timerByCaller_ = byCaller; }
@@ -59,6 +62,7 @@ private:
     // the parents (or the browser's handing back of a key it did not use).
     bool IsFirstReceiver(const QWidget* receiver) const;
     void LayOutPictureArea();
+    void OnSlideShown();
     // Moves and sizes the dialog so that its frame covers the rectangle; once the window
     // manager has told the frame's size, the fit is made again with the real frame.
     void FitFrameTo(const QRect& frame);
@@ -74,6 +78,7 @@ private:
     bool timerRunning_ = false;
     int timerInterval_ = 0;
     bool timerByCaller_ = false;
+    bool tickHeld_ = false;
     QRect fitTarget_;
     int fitTries_ = 0;
 };
