@@ -47,8 +47,15 @@ protected:
             dialog_->stopKeyPressed_ = true;
         if (type == QEvent::KeyPress && !(key->modifiers() & Qt::AltModifier)) {
             auto* receiver = qobject_cast<QWidget*>(watched);
-            if (receiver && dialog_->IsFirstReceiver(receiver))
+            if (receiver && dialog_->IsFirstReceiver(receiver)) {
+                // The picture viewer's keys are the show's alone: they neither scroll the
+                // picture nor press the button that has the focus.
+                const Qt::KeyboardModifiers others =
+                    key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+                if (!others && dialog_->ViewerKey(key->key()))
+                    return true;
                 dialog_->FunctionKey(key->key());
+            }
         }
         return false;
     }
@@ -99,6 +106,13 @@ CSlideShowDialog::~CSlideShowDialog() {
     state_.SetHost(nullptr);
     // The picture goes while the dialog is whole: a pane closed before the browser engine
     // has set it up finishes setting up as it goes, and needs its window intact for that.
+    // The keyboard leaves it first, so that no button takes it from a pane half gone.
+    if (area_ && area_->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget* sink = Control(ids::IDC_FOCUS_SINK))
+            sink->setFocus(Qt::OtherFocusReason);
+        if (area_->isAncestorOf(QApplication::focusWidget()))
+            QApplication::focusWidget()->clearFocus();
+    }
     delete area_;
     area_ = nullptr;
 }
@@ -211,6 +225,33 @@ void CSlideShowDialog::FunctionKey(int key) {
         break;
     default:
         break;
+    }
+}
+
+bool CSlideShowDialog::ViewerKey(int key) {
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        state_.Next();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        state_.Previous();
+        return true;
+    case Qt::Key_Space:
+        if (state_.IsPlaying())
+            state_.Stop();
+        else
+            state_.Play();
+        return true;
+    case Qt::Key_Home:
+        state_.First();
+        return true;
+    case Qt::Key_End:
+        state_.Last();
+        return true;
+    default:
+        return false;
     }
 }
 

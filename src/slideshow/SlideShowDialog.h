@@ -58,6 +58,10 @@ private:
 
     // F2 to F7 (not with Alt) run their button's operation; the key goes on as it came.
     void FunctionKey(int key);
+    // The keys of every picture viewer: Right and Page Down step on, Left and Page Up back,
+    // Space plays and stops, Home and End go to the first and the last picture. True when
+    // the key is one of them; it is then used up.
+    bool ViewerKey(int key);
     // Whether a key press now reaching this widget is the press itself, not its way on to
     // the parents (or the browser's handing back of a key it did not use).
     bool IsFirstReceiver(const QWidget* receiver) const;

@@ -210,14 +210,45 @@ private slots:
         QCOMPARE(d.TimerInterval(), 3000);
         QVERIFY(!ButtonEnabled(ids::IDC_SHOW_PLAY));
         QVERIFY(ButtonEnabled(ids::IDC_SHOW_STOP));
+        QVERIFY(WaitShown());
         d.OnTimer();
         QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 5)]"));
+        QVERIFY(WaitShown());
         d.OnTimer();
         QCOMPARE(d.windowTitle(), afterTheLast);
         QCOMPARE(d.State().IsPlaying(), loop);
         QCOMPARE(d.IsTimerRunning(), loop);
         QCOMPARE(ButtonEnabled(ids::IDC_SHOW_PLAY), !loop);
         QCOMPARE(ButtonEnabled(ids::IDC_SHOW_STOP), loop);
+    }
+
+    // A tick that comes while the slide asked for is still on its way waits for it: the show
+    // never skips a picture nobody saw. A stop key pressed meanwhile still stops it.
+    void aTickWaitsForTheSlideOnItsWay() {
+        QVERIFY(settings::SetSlideShowContinuousLoop(0));
+        CSlideShowDialog& d = Open(pictures_, pictures_[0]);
+        QVERIFY(WaitShown());
+        Press(ids::IDC_SHOW_PLAY);
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QVERIFY(d.PictureArea()->IsLoading());
+        d.OnTimer();
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QVERIFY(d.IsTickHeld());
+        QVERIFY(d.State().IsPlaying());
+        QVERIFY(WaitShown());
+        QVERIFY(!d.IsTickHeld());
+        QCOMPARE(Js(d.PictureArea()->Front(), "document.title").toString(),
+                 QStringLiteral("Dog"));
+        d.OnTimer();
+        QCOMPARE(d.State().CurrentIndex(), 2);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(d.PictureArea()->IsLoading());
+        QTest::keyClick(&elsewhere, Qt::Key_F3);
+        d.OnTimer();
+        QVERIFY(!d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 2);
     }
 
     void functionKeysActAndGoOn() {
@@ -253,6 +284,55 @@ private slots:
         d.Control(ids::IDOK)->setFocus();
         Key(Qt::Key_F6);
         QCOMPARE(d.State().CurrentIndex(), 2);
+    }
+
+    // The keys of every picture viewer, wherever the keyboard is in the show: on the hidden
+    // button, on a visible button, in the picture.
+    void viewerKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("Right") << int(Qt::Key_Right) << 2 << 3 << false;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 2 << 3 << false;
+        QTest::newRow("Left") << int(Qt::Key_Left) << 2 << 1 << false;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 2 << 1 << false;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 4 << 0 << false;
+        QTest::newRow("End") << int(Qt::Key_End) << 2 << 6 << false;
+        QTest::newRow("Space plays") << int(Qt::Key_Space) << 2 << 3 << true;
+        QTest::newRow("Left at the first") << int(Qt::Key_Left) << 0 << 0 << false;
+        QTest::newRow("Right at the last") << int(Qt::Key_Right) << 6 << 6 << false;
+    }
+    void viewerKeys() {
+        QFETCH(int, key);
+        QFETCH(int, start);
+        QFETCH(int, index);
+        QFETCH(bool, playing);
+        const char* places[] = {"hidden button", "Close button", "picture"};
+        for (const char* place : places) {
+            CSlideShowDialog& d = Open(pictures_, pictures_[start]);
+            QVERIFY(WaitShown());
+            if (place == places[1])
+                d.Control(ids::IDOK)->setFocus();
+            else if (place == places[2]) {
+                d.PictureArea()->Front()->setFocus();
+                QTRY_VERIFY(d.PictureArea()->Front()->focusProxy()->hasFocus());
+            } else
+                d.Control(ids::IDC_FOCUS_SINK)->setFocus();
+            Key(key);
+            QVERIFY2(d.State().CurrentIndex() == index, place);
+            QVERIFY2(d.State().IsPlaying() == playing, place);
+            QVERIFY2(d.isVisible(), place); // no button was pressed by the key
+            if (playing) {
+                // Space again stops the show where it is.
+                QVERIFY(WaitShown());
+                Key(Qt::Key_Space);
+                QVERIFY2(!d.State().IsPlaying(), place);
+                QVERIFY2(d.State().CurrentIndex() == index, place);
+            }
+            QVERIFY(WaitShown());
+            Close();
+        }
     }
 
     void f6AtTheLastPicture_data() {
@@ -299,6 +379,7 @@ private slots:
 
         // Once stopped and played again, the show goes on.
         Press(ids::IDC_SHOW_PLAY);
+        QVERIFY(WaitShown());
         d.OnTimer();
         QVERIFY(d.State().IsPlaying());
         QCOMPARE(d.State().CurrentIndex(), 3);
