@@ -14,6 +14,10 @@ function ShrinkToFit()
 
 		OriginalWidth  = Picture.width;
 		OriginalHeight = Picture.height;
+
+		// The picture's paragraph ends without its own margin, so that a picture fitted to
+		// the pane's height leaves the page's own margin below it and nothing to scroll.
+		Picture.parentNode.style.marginBottom = "0px";
 	}
 
 	Picture.style.display = "none";

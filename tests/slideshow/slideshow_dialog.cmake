@@ -1,2 +1,3 @@
 albumora_add_test(test_slideshow_dialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_slideshow_dialog.cpp
                   LIBS albumora_slideshow albumora_test_support)
+target_include_directories(test_slideshow_dialog PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

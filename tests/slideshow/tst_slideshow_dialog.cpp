@@ -3,6 +3,7 @@
 // stay on screen until the next one can be shown.
 #include "AlbumoraHtmlView.h"
 #include "Drives.h"
+#include "FitPictures.h"
 #include "Ids.h"
 #include "MainWindow.h"
 #include "MessageTypes.h"
@@ -81,10 +82,14 @@ class TestSlideShowDialog : public QObject {
     std::unique_ptr<ProfileStore> store_;
     OutlineTree tree_;
     ItemList pictures_; // seven items, titled as below
+    OutlineTree cameraTree_;
+    ItemList camera_; // camera-sized pictures in their own outline, titled by their kind
+    std::vector<QSize> upright_;
     std::unique_ptr<CSlideShowDialog> dialog_;
 
-    CSlideShowDialog& Open(const ItemList& items, HTREEITEM start) {
-        dialog_ = std::make_unique<CSlideShowDialog>(tree_, items, start);
+    CSlideShowDialog& Open(const ItemList& items, HTREEITEM start,
+                           const OutlineTree* tree = nullptr) {
+        dialog_ = std::make_unique<CSlideShowDialog>(tree ? *tree : tree_, items, start);
         dialog_->SetTimerDrivenByCaller(true);
         dialog_->show();
         QApplication::setActiveWindow(dialog_.get());
@@ -134,10 +139,38 @@ private slots:
             pictures_.push_back(h);
         }
     }
+    // Fills camera_ the first time it is needed.
+    void MakeCameraPictures() {
+        if (!camera_.empty())
+            return;
+        const struct {
+            const char* title;
+            fit::Picture picture;
+        } made[] = {
+            {"Landscape", fit::Make("show-landscape.jpg", {6000, 4000}, QColor(200, 60, 40),
+                                    QColor(40, 60, 200))},
+            {"Portrait", fit::Make("show-portrait.jpg", {3000, 4500}, QColor(60, 180, 60),
+                                   QColor(200, 200, 40))},
+            {"Turned", fit::Make("show-turned.jpg", {3000, 2000}, QColor(200, 40, 40),
+                                 QColor(40, 40, 200), 6)},
+            {"Small", fit::Make("show-small.png", {300, 200}, QColor(120, 40, 160),
+                                QColor(40, 160, 120))},
+        };
+        for (const auto& m : made) {
+            QVERIFY(!m.picture.path.isEmpty());
+            const HTREEITEM h = cameraTree_.InsertItem(m.title);
+            cameraTree_.SetItemData(h, std::make_unique<CItemData>(
+                                     std::string(), HostPathToLocation(m.picture.path.toStdString())));
+            camera_.push_back(h);
+            upright_.push_back(m.picture.upright);
+        }
+    }
+
     void init() {
         QVERIFY(settings::SetSlideShowSeconds(settings::kDefaultSlideShowSeconds));
         QVERIFY(settings::SetSlideShowContinuousLoop(0));
         QVERIFY(settings::SetSlideShowFullScreen(0));
+        QVERIFY(settings::SetScaleMode(settings::kDefaultScaleMode));
         AfxSetMainWnd(nullptr);
     }
     void cleanup() { Close(); }
@@ -331,6 +364,56 @@ private slots:
                 QVERIFY2(d.State().CurrentIndex() == index, place);
             }
             QVERIFY(WaitShown());
+            Close();
+        }
+    }
+
+    // Every slide is fitted as the picture pane fits it: the first slide, after Next and
+    // Previous, after the window is resized; in a window and full screen; in the pane in
+    // front, whichever of the two it is.
+    void slidesAreFitted_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fullScreen");
+        for (const char* step : {"first slide", "Next", "Previous", "resized"})
+            for (int mode : {0, 1, 2})
+                for (bool full : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, mode %2%3")
+                                                 .arg(step)
+                                                 .arg(mode)
+                                                 .arg(full ? ", full screen" : "")))
+                        << QString(step) << mode << full;
+    }
+    void slidesAreFitted() {
+        QFETCH(QString, step);
+        QFETCH(int, mode);
+        QFETCH(bool, fullScreen);
+        MakeCameraPictures();
+        QVERIFY(settings::SetScaleMode(mode));
+        QVERIFY(settings::SetSlideShowFullScreen(fullScreen ? 1 : 0));
+        const int count = int(camera_.size());
+        for (int i = 0; i < count; ++i) {
+            const QString title = QString::fromStdString(cameraTree_.GetItemText(camera_[i]));
+            const int start = step == "Next" ? (i + count - 1) % count
+                              : step == "Previous" ? (i + 1) % count
+                                                   : i;
+            CSlideShowDialog& d = Open(camera_, camera_[start], &cameraTree_);
+            CSlidePictureArea* area = d.PictureArea();
+            if (step != "first slide")
+                QVERIFY(WaitShown());
+            if (step == "Next")
+                d.State().CurrentIndex() == count - 1 ? Press(ids::IDC_SHOW_FIRST)
+                                                      : Press(ids::IDC_SHOW_NEXT);
+            else if (step == "Previous")
+                d.State().CurrentIndex() == 0 ? Press(ids::IDC_SHOW_LAST)
+                                              : Press(ids::IDC_SHOW_PREVIOUS);
+            else if (step == "resized")
+                d.resize(d.size() + QSize(-60, 90));
+            QVERIFY(WaitShown());
+            QCOMPARE(d.State().CurrentIndex(), i);
+            QCOMPARE(area->Front()->size(), area->size());
+            const QString fault = fit::WaitFitted(area->Front(), title, upright_[i], mode);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
             Close();
         }
     }
