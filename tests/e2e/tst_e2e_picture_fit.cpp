@@ -13,6 +13,7 @@
 #include "Ids.h"
 #include "OutlineFile.h"
 #include "PaneSplitter.h"
+#include "RecentFileList.h"
 
 #include <QTemporaryDir>
 
@@ -113,12 +114,18 @@ private slots:
         QTest::keyClick(outline, Qt::Key_Home);
         check("Home", 0);
 
-        // Open and the recent list bring the first item back.
-        QVERIFY(app->OpenDocumentFile(album_.path));
+        // Open and the recent list bring the first item back: a copy of the album opened,
+        // then the album itself again from the recent list, below the copy.
+        const QString copy = dir_.filePath(QStringLiteral("Camera copy.abm"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(album_.path, copy));
+        QVERIFY(app->OpenDocumentFile(copy));
         check("Open", 0);
         QTest::keyClick(outline, Qt::Key_Down);
         check("Down after Open", 1);
-        app->OnOpenRecentFile(ids::ID_FILE_MRU_FIRST);
+        QCOMPARE(app->RecentFiles()->Path(1), album_.path);
+        app->OnOpenRecentFile(ids::ID_FILE_MRU_FIRST + 1);
+        QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Camera.abm - Albumora"));
         check("recent list", 0);
 
         // The window maximised and restored, made smaller and larger.
