@@ -6,9 +6,9 @@
 #
 #   bench/idle_cpu.sh [BUILD_DIR [SECONDS]]      (default build-rel, 10 s)
 #
-# Cases: 1,000 collapsed branches of 999 items and one top-level leaf (1,000,001 items), first
-# the first item selected, then the top-level leaf (End); a chain 1,000,000 levels deep with its
-# first item selected. Goal: at most 0.05 s of processor time in 10 s for each.
+# Cases: 1,000 collapsed branches of 999 items and one top-level leaf (1,000,001 items), with a
+# branch selected as the album opens, and with the top-level leaf (put first, so that it is the
+# item selected at the open); a chain 1,000,000 levels deep with its first item selected. Goal: at most 0.05 s of processor time in 10 s for each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
@@ -25,6 +25,7 @@ fi
 work=${BENCH_DIR:-$build/bench-idle}
 mkdir -p "$work"
 [ -f "$work/branches.abm" ] || "$build/bench_idle_album" branches "$work/branches.abm" >/dev/null
+[ -f "$work/leaf-first.abm" ] || "$build/bench_idle_album" leaf-first "$work/leaf-first.abm" >/dev/null
 [ -f "$work/chain.abm" ] || "$build/bench_idle_album" chain "$work/chain.abm" >/dev/null
 
 box=$(mktemp -d "${TMPDIR:-/tmp}/albumora-idle.XXXXXX")
@@ -108,10 +109,11 @@ stop() {
 }
 
 start "$work/branches.abm"
-measure "1,000,001 items, first item selected"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-xdotool key --window "$wid" End
-measure "1,000,001 items, top-level leaf selected"
+measure "1,000,001 items, a branch selected"
+stop
+
+start "$work/leaf-first.abm"
+measure "1,000,001 items, a top-level leaf selected"
 stop
 
 start "$work/chain.abm"

@@ -564,6 +564,49 @@ private slots:
         QVERIFY(!area->IsLoading());
     }
 
+    // A slide comes forward drawn: at the moment it is in front its picture is on screen. A
+    // picture file that cannot be read comes at once, with the broken-picture mark.
+    void aSlideComesForwardDrawnOrBroken() {
+        OutlineTree tree;
+        const QString broken = QDir::homePath() + "/Pictures/broken.jpg";
+        {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("\xFF\xD8 this is not a picture at all");
+        }
+        ItemList items;
+        const std::pair<const char*, std::string> made[] = {
+            {"Red", MakePicture("drawn-red.png", Qt::red)},
+            {"Broken", HostPathToLocation(broken.toStdString())},
+            {"Blue", MakePicture("drawn-blue.png", Qt::blue)}};
+        for (const auto& [title, location] : made) {
+            const HTREEITEM h = tree.InsertItem(title);
+            tree.SetItemData(h, std::make_unique<CItemData>(std::string(), location));
+            items.push_back(h);
+        }
+        CSlideShowDialog& d = Open(items, TVI_NONE, &tree);
+        CSlidePictureArea* area = d.PictureArea();
+        QColor seen;
+        auto onScreen = [&] {
+            seen = area->Front()->grab().toImage().pixelColor(60, 60);
+            return seen;
+        };
+        // Looked at the moment each comes forward.
+        connect(area, &CSlidePictureArea::pageShown, this, [&] { onScreen(); });
+        QVERIFY(WaitShown());
+        QCOMPARE(seen, QColor(Qt::red));
+        Press(ids::IDC_SHOW_NEXT);
+        QVERIFY(WaitShown());
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Broken"));
+        QVERIFY(Js(area->Front(), "Picture.complete && Picture.naturalWidth == 0 && "
+                                  "document.body.style.display == 'block'")
+                    .toBool());
+        Press(ids::IDC_SHOW_NEXT);
+        QVERIFY(WaitShown());
+        QCOMPARE(seen, QColor(Qt::blue));
+        disconnect(area, &CSlidePictureArea::pageShown, this, nullptr);
+    }
+
     void thePageIsThePicturePanesPage() {
         CSlideShowDialog& d = Open(pictures_, pictures_[4]);
         QVERIFY(WaitShown());
