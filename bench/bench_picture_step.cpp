@@ -1,5 +1,5 @@
 // Stepping through camera photographs in the real program: an album of six 6000x4000 JPEGs of
-// about 5 MB, opened in the real main window with the real browser engine; the time from the
+// 5 MB and more, opened in the real main window with the real browser engine; the time from the
 // Down (or Up) key to the next picture painted fitted in the pane, read from the X server's
 // pixels; then the same for the slide show's Next. Needs a display with a window manager:
 //
@@ -41,7 +41,7 @@ constexpr int kPictures = 6;
 QColor LeftColour(int i) { return QColor::fromHsv((i * 60) % 360, 200, 200); }
 QColor RightColour(int i) { return QColor::fromHsv((i * 60 + 150) % 360, 230, 120); }
 
-// A camera-sized picture of about 5 MB: two halves of their own colours, with grain.
+// A camera-sized picture of 5 to 9 MB: two halves of their own colours, with grain.
 bool MakePicture(const QString& path, int i) {
     if (QFileInfo(path).size() > 1000000)
         return true;
@@ -181,14 +181,25 @@ int main(int argc, char** argv) {
         }
         auto* next = qobject_cast<QPushButton*>(show.Control(1012));
         auto* previous = qobject_cast<QPushButton*>(show.Control(1013));
-        std::vector<double> steps;
+        // A slide that comes forward must be drawn already: looked at the moment it does.
+        int early = 0, current = 0;
+        QObject::connect(show.PictureArea(), &CSlidePictureArea::pageShown, [&] {
+            const QImage shot = show.PictureArea()->Front()->grab().toImage();
+            const int w = area->width() - 20;
+            if (!Near(shot.pixelColor(10 + w / 4, 10 + w / 6), LeftColour(current)))
+                ++early;
+        });
+        std::vector<double> forward, back;
         for (int round = 0; round < 2; ++round) {
             for (int i = 1; i < kPictures; ++i)
-                steps.push_back(Time(area, i, [&] { next->click(); }));
+                forward.push_back(Time(area, i, [&] { current = i; next->click(); }));
             for (int i = kPictures - 2; i >= 0; --i)
-                steps.push_back(Time(area, i, [&] { previous->click(); }));
+                back.push_back(Time(area, i, [&] { current = i; previous->click(); }));
         }
-        Report("Slide show Next/Previous to the slide painted", steps, 250);
+        Report("Slide show Next to the slide painted", forward, 250);
+        Report("Slide show Previous to the slide painted", back, 250);
+        std::printf("%d of %zu slides came forward before they were drawn\n", early,
+                    forward.size() + back.size());
         show.hide();
     }
     app.Document()->SetModifiedFlag(false);
