@@ -68,8 +68,11 @@ std::string FirstMissingAttachment(const MailMessage& message) {
 }
 
 std::vector<std::string> MailCommandArguments(const MailMessage& message) {
+    // The command takes lines ended by LF and ends them as a mail's lines itself.
+    QString body = message.noteText;
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     std::vector<std::string> args = {"--utf8", "--subject", EncodeText(message.subject), "--body",
-                                     EncodeText(message.noteText)};
+                                     EncodeText(body)};
     for (const MailAttachment& file : message.attachments) {
         args.push_back("--attach");
         args.push_back(file.path);

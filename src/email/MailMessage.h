@@ -40,5 +40,6 @@ MailMessage BuildPictureMessage(const OutlineTree& tree, const ItemList& pending
 std::string FirstMissingAttachment(const MailMessage& message);
 
 // What the mail command (xdg-email's options) is given: "--utf8", "--subject" and the
-// subject, "--body" and the note text, then "--attach" and the path for each attachment.
+// subject, "--body" and the note text with its lines ended by LF alone, as the command takes
+// them (xdg-email ends each line of the mail with CR LF itself), then "--attach" and the path for each attachment.
 std::vector<std::string> MailCommandArguments(const MailMessage& message);

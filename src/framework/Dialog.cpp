@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "DialogFit.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 namespace {
 
 const char* const kControlIdProp = "controlId";
+const char* const kTemplateIndexProp = "templateIndex";
 const char* const kSortedProp = "sorted";
 const char* const kWantReturnProp = "wantReturn";
 
@@ -110,6 +112,7 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     baseX_ = std::max(1, (alphabet + 26) / 52);
     baseY_ = std::max(1, fm.height());
 
+    templateControls_ = tmpl->controls;
     QWidget* pendingLabel = nullptr;
     QButtonGroup* radioGroup = nullptr;
     QList<QLabel*> labels;
@@ -129,7 +132,9 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     }
     for (QGroupBox* g : groups)
         g->lower();
-    setFixedSize(UnitsToPixelsX(tmpl->cx), UnitsToPixelsY(tmpl->cy));
+    templateSize_ = QSize(UnitsToPixelsX(tmpl->cx), UnitsToPixelsY(tmpl->cy));
+    fittedSize_ = FitControlsToTexts(fitPlaces_, templateSize_);
+    setFixedSize(fittedSize_);
     // A modal frame: a title, nothing to size, and a close button only with a system menu.
     if (!(tmpl->style & res::kDlgResizable) && !(tmpl->style & res::kDlgChild)) {
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -171,6 +176,8 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         if (c.style & res::kNumber)
             e->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+        if (!(c.style & res::kAutoHScroll))
+            KeepTypingInsideField(e);
         w = e;
         break;
     }
@@ -178,6 +185,9 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         auto* e = new QPlainTextEdit(text, this);
         e->setTabChangesFocus(true);
         e->setReadOnly(c.style & res::kReadOnly);
+        // Without sideways scrolling the lines wrap at the edit's edge; there is no length limit.
+        e->setLineWrapMode((c.style & res::kAutoHScroll) ? QPlainTextEdit::NoWrap
+                                                          : QPlainTextEdit::WidgetWidth);
         e->setProperty(kWantReturnProp, bool(c.style & res::kWantReturn));
         e->installEventFilter(this);
         w = e;
@@ -211,8 +221,11 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
     case res::ControlKind::DropDownList: {
         auto* box = new QComboBox(this);
         box->setEditable(c.kind == res::ControlKind::ComboBox);
-        if (box->isEditable())
+        if (box->isEditable()) {
             box->setInsertPolicy(QComboBox::NoInsert);
+            if (!(c.style & res::kAutoHScroll))
+                KeepTypingInsideField(box->lineEdit());
+        }
         box->setProperty(kSortedProp, bool(c.style & res::kSort));
         fixedHeight = true; // the template's height includes the drop-down list
         w = box;
@@ -260,6 +273,7 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         return nullptr;
 
     w->setProperty(kControlIdProp, c.id);
+    w->setProperty(kTemplateIndexProp, int(&c - templateControls_.data()));
     if (c.id != -1) {
         w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
         if (!controls_.contains(c.id))
@@ -272,6 +286,7 @@ QWidget* Dialog::MakeControl(const res::ControlTemplate& c, QWidget*& pendingLab
         w->setGeometry(UnitsToPixelsX(c.x), UnitsToPixelsY(c.y), 32, 32);
     else
         w->setGeometry(UnitsToPixelsX(c.x), UnitsToPixelsY(c.y), UnitsToPixelsX(c.cx), height);
+    fitPlaces_.push_back({w, c.kind, w->geometry(), bool(c.style & res::kHidden)});
     if (c.style & res::kDisabled)
         w->setEnabled(false);
     if (c.style & res::kHidden)
@@ -300,6 +315,7 @@ QWidget* Dialog::ReplaceControl(int id, QWidget* replacement) {
     replacement->setFont(old->font());
     replacement->setGeometry(old->geometry());
     replacement->setProperty(kControlIdProp, id);
+    replacement->setProperty(kTemplateIndexProp, old->property(kTemplateIndexProp));
     replacement->setObjectName(old->objectName());
     replacement->setEnabled(old->isEnabled());
     replacement->setVisible(!old->isHidden());
@@ -311,6 +327,17 @@ QWidget* Dialog::ReplaceControl(int id, QWidget* replacement) {
         if (l->buddy() == old)
             l->setBuddy(replacement);
     controls_.insert(id, replacement);
+    for (FitPlace& p : fitPlaces_)
+        if (p.widget == old)
+            p.widget = replacement;
+    // A field keeps its template's choice of sideways scrolling.
+    auto fieldOf = [](QWidget* w) -> QLineEdit* {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            return box->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
+    };
+    if (QLineEdit* was = fieldOf(old); KeepsTypingInsideField(was))
+        KeepTypingInsideField(fieldOf(replacement));
     delete old;
     return replacement;
 }
@@ -381,7 +408,19 @@ void Dialog::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
         CentreOverOwner();
-        if (OnInitDialog()) {
+        const bool focusFirst = OnInitDialog();
+        // Texts the dialog has put in its controls get their room as the template's do.
+        if (const QSize size = FitControlsToTexts(fitPlaces_, templateSize_); size != fittedSize_) {
+            fittedSize_ = size;
+            if (minimumSize() == maximumSize()) {
+                setFixedSize(size);
+                CentreOverOwner();
+            } else {
+                // A dialog that sizes itself keeps its place and size, but not below this.
+                setMinimumSize(size);
+            }
+        }
+        if (focusFirst) {
             for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (w->isEnabled() && !w->isHidden() && (w->focusPolicy() & Qt::TabFocus) &&
                     !qobject_cast<QLabel*>(w)) {
@@ -397,14 +436,19 @@ void Dialog::showEvent(QShowEvent* event) {
 void Dialog::CentreOverOwner() {
     if (!isWindow())
         return; // a page inside a sheet: the sheet places it
-    QWidget* owner = parentWidget() ? parentWidget()->window() : AfxGetMainWnd();
+    CentreWindowOverOwner(this);
+}
+
+void CentreWindowOverOwner(QWidget* window) {
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : AfxGetMainWnd();
     QRect area;
-    if (owner && owner != this && owner->isVisible())
+    if (owner && owner != window && owner->isVisible())
         area = owner->frameGeometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())
-        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+        window->move(area.center().x() - window->width() / 2,
+                     area.center().y() - window->height() / 2);
 }
 
 void Dialog::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 // dialog is also a command target, so button clicks can be handled through its command map.
 
 #include "CommandTarget.h"
+#include "DialogFit.h"
 #include "Resources.h"
 
 #include <QDialog>
@@ -95,7 +96,15 @@ private:
     int baseY_ = 13;
     bool initialised_ = false;
     QHash<int, QWidget*> controls_;
+    std::span<const res::ControlTemplate> templateControls_;
+    std::vector<FitPlace> fitPlaces_; // in template order
+    QSize templateSize_;
+    QSize fittedSize_; // the template's size grown for the controls' texts
 };
+
+// Places a dialog window over the middle of its owner's window (the main window when it has no
+// owner), or of the screen while that is not shown.
+void CentreWindowOverOwner(QWidget* window);
 
 // Text of any control kind (line edit, text edit, combo box, label, button, list box
 // current item), used by the dialogs and the test driver.

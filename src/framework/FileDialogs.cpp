@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
@@ -38,6 +39,86 @@ public:
         }
         QFileDialog::accept();
     }
+};
+
+// The names in the chooser's name field: each quoted name, and each word outside quotes; a
+// text without quotes is one name, spaces and all.
+QStringList TypedNames(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (!text.contains(QLatin1Char('"')))
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    QStringList names;
+    const QStringList parts = text.split(QLatin1Char('"'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i % 2 == 1) {
+            if (!parts[i].isEmpty())
+                names << parts[i];
+        } else {
+            names << parts[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+    }
+    return names;
+}
+
+// Open chooser that takes the names typed into its name field, whatever its filter shows;
+// Qt's own would take only the files its listing shows and has selected.
+class OpenChooser : public QFileDialog {
+public:
+    OpenChooser(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {}
+
+    const QStringList& Chosen() const { return chosen_; }
+
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QStringList names = TypedNames(edit ? edit->text() : QString());
+        if (names.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        QStringList paths;
+        for (const QString& name : names) {
+            const QFileInfo info = Resolve(name);
+            if (!info.exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nFile not found.\nPlease verify the "
+                                                    "correct file name was given.")
+                                         .arg(name));
+                return;
+            }
+            if (info.isDir()) {
+                if (names.size() == 1) {
+                    // A folder typed alone: the chooser goes into it.
+                    setDirectory(info.absoluteFilePath());
+                    edit->clear();
+                    return;
+                }
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nThis is a folder, not a file.")
+                                         .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+                return;
+            }
+            paths << info.absoluteFilePath();
+        }
+        paths.removeDuplicates();
+        if (fileMode() != ExistingFiles && paths.size() > 1) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("Please choose one file only."));
+            return;
+        }
+        chosen_ = paths;
+        QDialog::accept();
+    }
+
+private:
+    // A name in the chooser's folder, or a path.
+    QFileInfo Resolve(const QString& name) const {
+        QString path = name;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path = QDir::homePath() + path.mid(1);
+        return QFileInfo(directory().absoluteFilePath(path));
+    }
+
+    QStringList chosen_;
 };
 
 void Prepare(QFileDialog& dialog, const QString& initialPath, const QString& filter,
@@ -76,7 +157,8 @@ FileChoice Finish(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     FileChoice choice;
     if (dialog.exec() != QDialog::Accepted)
         return choice;
-    choice.paths = dialog.selectedFiles();
+    const auto* open = dynamic_cast<const OpenChooser*>(&dialog);
+    choice.paths = open && !open->Chosen().isEmpty() ? open->Chosen() : dialog.selectedFiles();
     choice.ok = !choice.paths.isEmpty();
     if (choice.ok)
         LastChooserFolder() = QFileInfo(choice.paths.first()).absolutePath();
@@ -170,7 +252,7 @@ QString ChooserNameFilter(const FileFilter& filter) {
 FileChoice ChooseOpenFile(QWidget* parent, const QString& caption, const QString& initialPath,
                           const QString& filter, int filterIndex, bool multiSelect) {
     const std::vector<FileFilter> filters = ParseFilterString(filter);
-    QFileDialog dialog(parent ? parent : AfxGetModalOwner(),
+    OpenChooser dialog(parent ? parent : AfxGetModalOwner(),
                        caption.isEmpty() ? QStringLiteral("Open") : caption);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

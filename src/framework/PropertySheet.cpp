@@ -4,11 +4,9 @@
 #include "MainWindow.h"
 #include "Shell.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -278,12 +276,5 @@ void PropertySheet::keyPressEvent(QKeyEvent* event) {
 
 void PropertySheet::CentreOverOwner() {
     adjustSize();
-    QWidget* owner = parentWidget() ? parentWidget()->window() : AfxGetMainWnd();
-    QRect area;
-    if (owner && owner != this && owner->isVisible())
-        area = owner->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center().x() - width() / 2, area.center().y() - height() / 2);
+    CentreWindowOverOwner(this);
 }

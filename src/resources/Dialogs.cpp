@@ -48,7 +48,7 @@ constexpr ControlTemplate kEditItem[] = {
     {K::Label, -1, "C&aption:", 7, 121, 60, 8, kNone},
     {K::MultiLineEdit, IDC_ITEM_CAPTION, "", 7, 131, 293, 86, kBorder | kVScroll | kWantReturn},
     {K::Label, IDC_ITEM_ADD_NOTE,
-     "Note:  To add multiple pictures, use the Outine / Import Pictures command", 7, 223, 293, 8,
+     "Note:  To add multiple pictures, use the Outline / Import Pictures command", 7, 223, 293, 8,
      kNone},
     {K::DefaultPushButton, IDOK, "&OK", 193, 239, 50, 14, kNone},
     {K::PushButton, IDCANCEL, "&Cancel", 250, 239, 50, 14, kNone},
@@ -147,14 +147,14 @@ constexpr ControlTemplate kSession[] = {
 // Drop (163) and Paste (164): where a branch goes when the target is the first item.
 constexpr ControlTemplate kDrop[] = {
     {K::Icon, -1, ":/icons/133.png", 8, 8, 21, 20, kNone},
-    {K::RadioButton, IDC_DROP_ABOVE, "Drop &above fist item", 38, 9, 106, 10, kGroup},
+    {K::RadioButton, IDC_DROP_ABOVE, "Drop &above first item", 38, 9, 106, 10, kGroup},
     {K::RadioButton, IDC_DROP_BELOW, "Drop &below first item", 38, 23, 106, 10, kNone},
     {K::DefaultPushButton, IDOK, "&OK", 38, 46, 50, 14, kGroup},
     {K::PushButton, IDCANCEL, "&Cancel", 94, 46, 50, 14, kNone},
 };
 constexpr ControlTemplate kPaste[] = {
     {K::Icon, -1, ":/icons/133.png", 8, 8, 21, 20, kNone},
-    {K::RadioButton, IDC_PASTE_ABOVE, "Paste &above fist item", 38, 9, 106, 10, kGroup},
+    {K::RadioButton, IDC_PASTE_ABOVE, "Paste &above first item", 38, 9, 106, 10, kGroup},
     {K::RadioButton, IDC_PASTE_BELOW, "Paste &below first item", 38, 23, 106, 10, kNone},
     {K::DefaultPushButton, IDOK, "&OK", 38, 46, 50, 14, kGroup},
     {K::PushButton, IDCANCEL, "&Cancel", 94, 46, 50, 14, kNone},

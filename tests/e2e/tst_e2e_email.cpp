@@ -95,10 +95,10 @@ private slots:
             "--subject",
             "Photographs from Albumora",
             "--body",
-            "Beach - beach.jpg\r\nSunset\r\n\r\n"
-            "Logo - www.korvanel.example/Pictures/Logo.gif\r\n\r\n"
-            "Hills - hills.jpg\r\n\r\n"
-            "These photographs were sent to you by the Albumora program.\r\n"
+            "Beach - beach.jpg\nSunset\n\n"
+            "Logo - www.korvanel.example/Pictures/Logo.gif\n\n"
+            "Hills - hills.jpg\n\n"
+            "These photographs were sent to you by the Albumora program.\n"
             "Download your copy from " ALBUMORA_WEB_SITE,
             "--attach",
             QFile::encodeName(photos + "/beach.jpg"),

@@ -333,10 +333,7 @@ private slots:
         Type(folder + QLatin1Char('/'));
         Keys(QStringLiteral("Return"));
         QThread::msleep(500);
-        // All files show (the type list's last entry), and the names typed select them.
-        Keys(QStringLiteral("Tab"));
-        Keys(QStringLiteral("End"));
-        Keys(QStringLiteral("shift+Tab"));
+        // The names typed are taken, also c.gif, which the first file type (JPEG) hides.
         Type(QStringLiteral("\"b.JPG\" \"A.jpg\" \"c.gif\""));
         QThread::msleep(500);
         Keys(QStringLiteral("Return"));

@@ -78,12 +78,16 @@ private slots:
         QCOMPARE(QString::fromStdString(m.attachments[0].path), Home() + "/Photos/beach.jpg");
         QCOMPARE(m.attachments[0].fileName, QStringLiteral("C:\\Photos\\beach.jpg"));
 
-        // The mail command gets it as its options, one attachment after the other.
+        // The mail command gets it as its options, one attachment after the other, and the
+        // lines ended as its interface takes them: by LF alone.
         const std::vector<std::string> expected = {"--utf8",
                                                    "--subject",
                                                    "Photographs from Albumora",
                                                    "--body",
-                                                   m.noteText.toStdString(),
+                                                   QString(m.noteText)
+                                                       .replace(QStringLiteral("\r\n"),
+                                                                QStringLiteral("\n"))
+                                                       .toStdString(),
                                                    "--attach",
                                                    (Home() + "/Photos/beach.jpg").toStdString()};
         QCOMPARE(MailCommandArguments(m), expected);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -266,9 +267,9 @@ private slots:
             "--subject",
             "Photographs from Albumora",
             "--body",
-            "Beach - beach.jpg\r\nSunset\r\n\r\n"
-            "Logo - www.korvanel.example/Pictures/Logo.gif\r\n\r\n"
-            "These photographs were sent to you by the Albumora program.\r\n"
+            "Beach - beach.jpg\nSunset\n\n"
+            "Logo - www.korvanel.example/Pictures/Logo.gif\n\n"
+            "These photographs were sent to you by the Albumora program.\n"
             "Download your copy from " ALBUMORA_WEB_SITE,
             "--attach",
             (Home() + "/Photos/beach.jpg").toUtf8()};
@@ -276,6 +277,89 @@ private slots:
         // Sending keeps the list; nothing was said.
         QCOMPARE(PendingTitles(), (QStringList{"Beach", "Logo"}));
         QCOMPARE(ModalDriver::Log().size(), 1);
+    }
+
+    // The desktop's own xdg-email builds the mailto address the mail client opens; the client
+    // here is a stand-in that records the address, started the two ways a desktop without a
+    // session of its own has: the MAILER setting, or the handler named for mailto addresses.
+    // The program's message keeps its CR LF; the command is given LF alone.
+    void theDesktopMailCommandWritesTheMessageAsTheProgramDoes_data() {
+        QTest::addColumn<bool>("byHandler");
+        QTest::newRow("MAILER setting") << false;
+        QTest::newRow("mailto handler") << true;
+    }
+    void theDesktopMailCommandWritesTheMessageAsTheProgramDoes() {
+        QFETCH(bool, byHandler);
+        const QString xdgEmail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        QVERIFY2(!xdgEmail.isEmpty(), "xdg-utils is installed by scripts/setup.sh");
+        const QString client = bin_->path() + "/mail-client";
+        const QString recorded = client + ".address";
+        QFile::remove(recorded);
+        {
+            QFile f(client);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.address.part\"\n"
+                    "mv \"$0.address.part\" \"$0.address\"\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // A desktop of no known kind, so xdg-email takes the settings it reads itself.
+        const QList<QByteArray> session = {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                           "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                           "MATE_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY",
+                                           "BROWSER", "MAILER"};
+        std::map<QByteArray, QByteArray> saved;
+        for (const QByteArray& name : session) {
+            if (qEnvironmentVariableIsSet(name.constData()))
+                saved[name] = qgetenv(name.constData());
+            qunsetenv(name.constData());
+        }
+        const QString mimeapps = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list";
+        if (byHandler) {
+            QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME") + "/applications"));
+            QFile desktop(qEnvironmentVariable("XDG_DATA_HOME") + "/applications/mail-client.desktop");
+            QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=" +
+                          client.toUtf8() +
+                          " %u\nMimeType=x-scheme-handler/mailto;\n");
+            desktop.close();
+            QFile list(mimeapps);
+            QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write("[Default Applications]\nx-scheme-handler/mailto=mail-client.desktop\n");
+            // The handler is asked for only on a desktop with a display; none is opened.
+            qputenv("DISPLAY", ":4747");
+        } else {
+            qputenv("MAILER", client.toUtf8());
+        }
+        settings::SetMailCommand("");
+        ForgetMailCommandForTesting();
+        const bool sent = SendPendingPictures(tree_, {Item("Beach"), Item("Logo")});
+        for (const QByteArray& name : session)
+            qunsetenv(name.constData());
+        for (const auto& [name, value] : saved)
+            qputenv(name.constData(), value);
+        QFile::remove(mimeapps);
+        QVERIFY(sent);
+        QCOMPARE(ModalDriver::Log().size(), 0);
+        QTRY_VERIFY(QFile::exists(recorded));
+        QFile f(recorded);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray address = f.readAll();
+        QVERIFY2(address.startsWith("mailto:?"), address.constData());
+        // Each line of the mail ends in one CR LF, never in two CRs.
+        QVERIFY2(!address.contains("%0D%0D"), address.constData());
+        std::map<QByteArray, QByteArray> fields;
+        for (const QByteArray& field : address.mid(8).split('&')) {
+            const qsizetype eq = field.indexOf('=');
+            fields[field.left(eq)] = QByteArray::fromPercentEncoding(field.mid(eq + 1));
+        }
+        QCOMPARE(fields["subject"], QByteArray("Photographs from Albumora"));
+        QCOMPARE(fields["body"],
+                 QByteArray("Beach - beach.jpg\r\nSunset\r\n\r\n"
+                            "Logo - www.korvanel.example/Pictures/Logo.gif\r\n\r\n"
+                            "These photographs were sent to you by the Albumora program.\r\n"
+                            "Download your copy from " ALBUMORA_WEB_SITE));
+        QCOMPARE(fields["attach"], (Home() + "/Photos/beach.jpg").toUtf8());
     }
 
     void aFileNameNotInUtf8ReachesTheCommandAsItIs() {
@@ -292,7 +376,7 @@ private slots:
         QVERIFY(SendPendingPictures(tree_, {cafe}));
         const QList<QByteArray> args = RecordedArguments(command);
         QCOMPARE(args.size(), 7);
-        QVERIFY(args[4].startsWith("Caf\xC3\xA9 - caf\xC3\xA9.jpg\r\n"));
+        QVERIFY(args[4].startsWith("Caf\xC3\xA9 - caf\xC3\xA9.jpg\n"));
         QCOMPARE(args[6], name);
         std::remove(raw.c_str());
         tree_.DeleteItem(cafe);

@@ -11,6 +11,7 @@
 #include "WaitCursor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -183,6 +184,88 @@ private slots:
     void cancelledChooserGivesNothing() {
         ModalDriver::Answer([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         QVERIFY(!ChooseOpenFile(nullptr, {}, QDir::homePath(), kPictureFilter).ok);
+    }
+
+    // Names typed into the open chooser's name field are the files meant, whatever its filter
+    // lists; each step is typed and ended with Enter, as a user does.
+    void typedNamesAreTaken_data() {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("quoted names, one the filter hides")
+            << 1 << true << QStringList{R"("b.JPG" "A.jpg" "c.gif")"}
+            << QStringList{"b.JPG", "A.jpg", "c.gif"};
+        QTest::newRow("one name the filter hides") << 1 << false << QStringList{"c.gif"}
+                                                   << QStringList{"c.gif"};
+        QTest::newRow("a name with spaces") << 1 << false << QStringList{"my beach.jpg"}
+                                            << QStringList{"my beach.jpg"};
+        QTest::newRow("quoted names with spaces")
+            << 2 << true << QStringList{R"("my beach.jpg" "c.gif")"}
+            << QStringList{"my beach.jpg", "c.gif"};
+        QTest::newRow("a folder, then names in it")
+            << 1 << true << QStringList{"Trip", R"("e.jpg" "f.gif")"}
+            << QStringList{"Trip/e.jpg", "Trip/f.gif"};
+        QTest::newRow("a name in a folder") << 1 << false << QStringList{"Trip/f.gif"}
+                                            << QStringList{"Trip/f.gif"};
+        QTest::newRow("two names where one is asked for, then one")
+            << 1 << false << QStringList{R"("b.JPG" "A.jpg")", R"("A.jpg")"}
+            << QStringList{"A.jpg"};
+        QTest::newRow("a name that is not there, then one that is")
+            << 1 << true << QStringList{R"("b.JPG" "gone.jpg")", R"("b.JPG")"}
+            << QStringList{"b.JPG"};
+    }
+    void typedNamesAreTaken() {
+        QFETCH(int, filterIndex);
+        QFETCH(bool, several);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, chosen);
+        const QString filter = QStringLiteral(
+            "JPEG Files (*.jpg)|*.jpg;*.jpeg|GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Trip")));
+        for (const char* name : {"b.JPG", "A.jpg", "c.gif", "my beach.jpg", "notes.txt",
+                                 "Trip/e.jpg", "Trip/f.gif"})
+            Touch(dir.filePath(QString::fromLatin1(name)));
+        int warnings = 0;
+        ModalDriver::Answer([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            auto* model = chooser->findChild<QFileSystemModel*>();
+            auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(model && edit);
+            for (const QString& step : steps) {
+                // The chooser lists its folder first, so its own completion takes part.
+                const QModelIndex folder = model->index(chooser->directory().absolutePath());
+                QTRY_VERIFY(model->rowCount(folder) > 0);
+                if (step != steps.last() && !QFileInfo(chooser->directory().absoluteFilePath(step)).isDir())
+                    ModalDriver::Answer([&](QWidget* box) {
+                        ++warnings;
+                        QTest::keyClick(box, Qt::Key_Return);
+                    });
+                const QString before = chooser->directory().absolutePath();
+                // Typed where the user types: in the field, which has the keyboard.
+                chooser->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), chooser);
+                edit->setFocus();
+                QTRY_VERIFY(edit->hasFocus());
+                edit->clear();
+                QTest::keyClicks(edit, step);
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (step != steps.last() && QFileInfo(QDir(before).absoluteFilePath(step)).isDir())
+                    QTRY_COMPARE(chooser->directory().absolutePath(),
+                                 QDir(before).absoluteFilePath(step));
+            }
+        });
+        const FileChoice choice = ChooseOpenFile(nullptr, QStringLiteral("Import Pictures"),
+                                                 dir.path(), filter, filterIndex, several);
+        QVERIFY(choice.ok);
+        QStringList expected;
+        for (const QString& name : chosen)
+            expected << QDir(dir.path()).absoluteFilePath(name);
+        QCOMPARE(choice.paths, expected);
+        QCOMPARE(choice.filterIndex, filterIndex);
+        QCOMPARE(warnings, steps.size() > 1 && !QFileInfo(dir.filePath(steps.first())).isDir());
     }
 
     void saveChooserAddsTheDefaultExtension() {

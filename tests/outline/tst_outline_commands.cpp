@@ -174,7 +174,7 @@ void TestOutlineCommands::theItemEditor() {
     QCOMPARE(noteEnabled, note);
     QCOMPARE(noteText,
              QStringLiteral(
-                 "Note:  To add multiple pictures, use the Outine / Import Pictures command"));
+                 "Note:  To add multiple pictures, use the Outline / Import Pictures command"));
     QCOMPARE(modified, 0);
     QCOMPARE(Describe(Tree()), QStringLiteral("*A"));
 }
@@ -469,7 +469,7 @@ void TestOutlineCommands::pasteOnTheFirstItem() {
     QVERIFY(Run(ids::ID_EDIT_PASTE));
     QCOMPARE(ModalDriver::Log().value(0).dialogId, ids::IDD_PASTE);
     QCOMPARE(title, QStringLiteral("Paste"));
-    QCOMPARE(aboveText, QStringLiteral("Paste &above fist item"));
+    QCOMPARE(aboveText, QStringLiteral("Paste &above first item"));
     QCOMPARE(belowText, QStringLiteral("Paste &below first item"));
     QVERIFY(belowChecked);
     QVERIFY(!aboveChecked);

@@ -646,7 +646,7 @@ void TestOutlineDrag::dialogHelp() {
     QCOMPARE(dialog.TemplateId(), ids::IDD_DROP);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Drop"));
     QCOMPARE(WidgetText(dialog.Control(ids::IDC_DROP_ABOVE)),
-             QStringLiteral("Drop &above fist item"));
+             QStringLiteral("Drop &above first item"));
     QCOMPARE(WidgetText(dialog.Control(ids::IDC_DROP_BELOW)),
              QStringLiteral("Drop &below first item"));
     QFile help(QStringLiteral(ALBUMORA_TEST_DATA "/../../docs/help/albumora.html"));

@@ -494,18 +494,25 @@ private slots:
         // A minimised main window leaves the dialog at its template size.
         main.showMinimized();
         CSlideShowDialog& small = Open(pictures_, TVI_NONE);
-        QCOMPARE(small.size(), QSize(small.UnitsToPixelsX(397), small.UnitsToPixelsY(254)));
+        // (grown where a button needs more room for its text).
+        QCOMPARE(small.size(), small.minimumSize());
+        QCOMPARE(small.size().expandedTo(QSize(small.UnitsToPixelsX(397), small.UnitsToPixelsY(254))),
+                 small.size());
         AfxSetMainWnd(nullptr);
     }
 
     void neverSmallerThanTheTemplate() {
         CSlideShowDialog& d = Open(pictures_, TVI_NONE);
         const QSize templateSize(d.UnitsToPixelsX(397), d.UnitsToPixelsY(254));
-        QCOMPARE(d.minimumSize(), templateSize);
+        // The template's size, or wider where a button grew to show its whole text.
+        const QSize least = d.minimumSize();
+        QCOMPARE(least.expandedTo(templateSize), least);
+        QCOMPARE(least.height(), templateSize.height());
+        QVERIFY(least.width() > d.Control(ids::IDOK)->geometry().right());
         d.resize(templateSize.width() - 50, templateSize.height() - 50);
-        QCOMPARE(d.size(), templateSize);
-        d.resize(templateSize.width() + 300, templateSize.height() + 200);
-        QCOMPARE(d.size(), templateSize + QSize(300, 200));
+        QCOMPARE(d.size(), least);
+        d.resize(least.width() + 300, least.height() + 200);
+        QCOMPARE(d.size(), least + QSize(300, 200));
     }
 
     void thePictureFillsTheRoomBelowTheButtons() {
