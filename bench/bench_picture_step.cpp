@@ -80,17 +80,48 @@ bool ShowsFitted(QWidget* pane, int i) {
            Near(b.pixelColor(0, 0), RightColour(i));
 }
 
-// Runs the step and returns the milliseconds until the widget shows picture i fitted.
+// A person looks at each picture a moment before stepping on.
+void Look() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QColor LeftOnScreen(QWidget* pane) {
+    QWidget* window = pane->window();
+    const int w = pane->width() - 20;
+    const QPoint at = pane->mapTo(window, QPoint(10 + w / 4, 10 + w / 6));
+    const QImage a = window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage();
+    return a.isNull() ? QColor() : a.pixelColor(0, 0);
+}
+
+int& Between() {
+    static int steps = 0;
+    return steps;
+}
+
+// Looks at the picture shown, runs the step and returns the milliseconds until the widget
+// shows picture i fitted. Meanwhile the screen shows the picture before or picture i, never
+// anything between (a blank or half-drawn page): counted in Between().
 template <class F> double Time(QWidget* pane, int i, F&& step) {
+    Look();
+    const QColor before = LeftOnScreen(pane);
+    bool between = false;
     QElapsedTimer t;
     t.start();
     step();
     while (!ShowsFitted(pane, i)) {
+        const QColor now = LeftOnScreen(pane);
+        if (!Near(now, before) && !Near(now, LeftColour(i)))
+            between = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (t.elapsed() > 30000)
             return -1;
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    Between() += between ? 1 : 0;
+    return ms;
 }
 
 bool WaitFor(QWidget* pane, int i) {
@@ -166,6 +197,7 @@ int main(int argc, char** argv) {
             keys.push_back(Time(pane, i, [&] { QTest::keyClick(outline, Qt::Key_Up); }));
     }
     Report("Down/Up to the next picture painted fitted", keys, 150);
+    Between() = 0;
 
     ItemList items;
     for (HTREEITEM h = app.Document()->Tree().GetRootItem(); h;
@@ -181,24 +213,16 @@ int main(int argc, char** argv) {
         }
         auto* next = qobject_cast<QPushButton*>(show.Control(1012));
         auto* previous = qobject_cast<QPushButton*>(show.Control(1013));
-        // A slide that comes forward must be drawn already: looked at the moment it does.
-        int early = 0, current = 0;
-        QObject::connect(show.PictureArea(), &CSlidePictureArea::pageShown, [&] {
-            const QImage shot = show.PictureArea()->Front()->grab().toImage();
-            const int w = area->width() - 20;
-            if (!Near(shot.pixelColor(10 + w / 4, 10 + w / 6), LeftColour(current)))
-                ++early;
-        });
         std::vector<double> forward, back;
         for (int round = 0; round < 2; ++round) {
             for (int i = 1; i < kPictures; ++i)
-                forward.push_back(Time(area, i, [&] { current = i; next->click(); }));
+                forward.push_back(Time(area, i, [&] { next->click(); }));
             for (int i = kPictures - 2; i >= 0; --i)
-                back.push_back(Time(area, i, [&] { current = i; previous->click(); }));
+                back.push_back(Time(area, i, [&] { previous->click(); }));
         }
         Report("Slide show Next to the slide painted", forward, 250);
         Report("Slide show Previous to the slide painted", back, 250);
-        std::printf("%d of %zu slides came forward before they were drawn\n", early,
+        std::printf("%d of %zu steps showed something between the two pictures\n", Between(),
                     forward.size() + back.size());
         show.hide();
     }

@@ -95,8 +95,10 @@ void CAlbumoraHtmlView::WatchForPainted() {
     paintedToken_ = QStringLiteral("albumora-painted-%1-%2")
                         .arg(reinterpret_cast<quintptr>(this))
                         .arg(++paintedWatches_);
-    // The picture decoded (or refused), the body shown by the page script, then two frames:
-    // the second begins only once the first, with the fitted picture, has been drawn.
+    // The picture decoded (or refused), the body shown by the page script, then three frames:
+    // the engine begins a frame while the one before is still being drawn, but not while the
+    // one before that is; so the third begins only once the first, with the fitted picture,
+    // has been drawn.
     main_->runJavaScript(QStringLiteral(
                              "(function () {"
                              " var token = '%1';"
@@ -104,7 +106,7 @@ void CAlbumoraHtmlView::WatchForPainted() {
                              "  if (n > 1) frames(n - 1); else console.log(token); }); }"
                              " function shown() {"
                              "  if (document.body && document.body.style.display != 'none')"
-                             "   frames(2);"
+                             "   frames(3);"
                              "  else requestAnimationFrame(shown); }"
                              " var p = window.Picture;"
                              " if (p && p.decode) p.decode().then(shown, shown); else shown();"

@@ -3,6 +3,7 @@
 #include "AlbumoraHtmlView.h"
 
 #include <QStackedLayout>
+#include <utility>
 
 namespace {
 // A web address, as the page shows it: a location without a backslash.
@@ -54,27 +55,57 @@ CSlidePictureArea::~CSlidePictureArea() {
 
 void CSlidePictureArea::ShowItemPage(const std::string& title, const std::string& caption,
                                      const std::string& location) {
+    const Page page{title, caption, location};
+    const bool readied = !pending_ && backPage_ == page && (preloading_ || backPainted_);
+    preloading_ = false;
     pending_ = true;
-    started_ = false;
-    requesting_ = true;
-    Back()->ShowItemPage(title, caption, location);
-    requesting_ = false;
+    if (readied) {
+        // Readied behind: it comes now, or as soon as it has been drawn.
+        started_ = true;
+        if (backPainted_) {
+            BringToFront();
+            return;
+        }
+    } else {
+        started_ = false;
+        LoadBehind(page);
+    }
     if (IsWebLocation(location))
         longest_.start();
     else
         longest_.stop();
 }
 
+void CSlidePictureArea::Preload(const std::string& title, const std::string& caption,
+                                const std::string& location) {
+    const Page page{title, caption, location};
+    if (pending_ || page == backPage_ || page == frontPage_)
+        return;
+    preloading_ = true;
+    LoadBehind(page);
+}
+
+void CSlidePictureArea::LoadBehind(const Page& page) {
+    backPage_ = page;
+    backPainted_ = false;
+    requesting_ = true;
+    Back()->ShowItemPage(page.title, page.caption, page.location);
+    requesting_ = false;
+}
+
 void CSlidePictureArea::Loaded(int view, bool ok) {
     // Only the page behind, asked for last, and loaded in full; a page stopped for a newer
     // one ends without success.
-    if (requesting_ || !pending_ || view != 1 - front_ || !ok)
+    if (requesting_ || (!pending_ && !preloading_) || view != 1 - front_ || !ok)
         return;
     views_[view]->WatchForPainted();
 }
 
 void CSlidePictureArea::Painted(int view) {
-    if (pending_ && view == 1 - front_)
+    if (view != 1 - front_)
+        return;
+    backPainted_ = true;
+    if (pending_)
         BringToFront();
 }
 
@@ -83,6 +114,8 @@ void CSlidePictureArea::BringToFront() {
         return;
     longest_.stop();
     pending_ = false;
+    std::swap(frontPage_, backPage_);
+    backPainted_ = true; // the page that was in front, drawn
     front_ = 1 - front_;
     stack_->setCurrentWidget(views_[front_]);
     views_[front_]->update();

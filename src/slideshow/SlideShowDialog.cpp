@@ -94,6 +94,9 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
     area_ = new CSlidePictureArea(this);
     area_->setObjectName(QStringLiteral("ctl0"));
     connect(area_, &CSlidePictureArea::pageShown, this, &CSlideShowDialog::OnSlideShown);
+    preload_.setSingleShot(true);
+    preload_.setInterval(0);
+    connect(&preload_, &QTimer::timeout, this, &CSlideShowDialog::PreloadNext);
 
     timer_.setObjectName(QStringLiteral("slideShowTimer"));
     connect(&timer_, &QTimer::timeout, this, &CSlideShowDialog::OnTimer);
@@ -101,6 +104,7 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
 }
 
 CSlideShowDialog::~CSlideShowDialog() {
+    preload_.stop();
     keys_.reset();
     StopTimer();
     state_.SetHost(nullptr);
@@ -154,11 +158,28 @@ void CSlideShowDialog::OnTimer() {
 }
 
 void CSlideShowDialog::OnSlideShown() {
+    // Once the slide is on screen, the next one is readied behind it.
+    preload_.start();
     if (!tickHeld_)
         return;
     tickHeld_ = false;
     if (state_.IsPlaying() && timerRunning_ && !timerByCaller_)
         timer_.start(timerInterval_);
+}
+
+void CSlideShowDialog::PreloadNext() {
+    if (!area_ || area_->IsLoading() || state_.Count() < 2)
+        return;
+    int next = state_.CurrentIndex() + 1;
+    if (next >= state_.Count()) {
+        if (settings::GetSlideShowContinuousLoop() == 0)
+            return;
+        next = 0;
+    }
+    const HTREEITEM item = state_.Items()[static_cast<std::size_t>(next)];
+    const CItemData* record = tree_.GetItemData(item);
+    if (record)
+        area_->Preload(tree_.GetItemText(item), record->caption, record->location);
 }
 
 void CSlideShowDialog::RefreshButtons() {

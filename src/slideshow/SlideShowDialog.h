@@ -67,6 +67,7 @@ private:
     bool IsFirstReceiver(const QWidget* receiver) const;
     void LayOutPictureArea();
     void OnSlideShown();
+    void PreloadNext();
     // Moves and sizes the dialog so that its frame covers the rectangle; once the window
     // manager has told the frame's size, the fit is made again with the real frame.
     void FitFrameTo(const QRect& frame);
@@ -83,6 +84,7 @@ private:
     int timerInterval_ = 0;
     bool timerByCaller_ = false;
     bool tickHeld_ = false;
+    QTimer preload_;
     QRect fitTarget_;
     int fitTries_ = 0;
 };

@@ -540,9 +540,10 @@ private slots:
         QCOMPARE(Js(first, "document.body.style.display").toString(), QStringLiteral("block"));
 
         QSignalSpy shown(area, &CSlidePictureArea::pageShown);
-        Press(ids::IDC_SHOW_NEXT);
+        // A picture not readied behind (the next one may be).
+        Press(ids::IDC_SHOW_LAST);
         // The caption moves on at once; the picture on screen stays until the next has loaded.
-        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Dog (2 of 7)]"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Emu (7 of 7)]"));
         QVERIFY(area->IsLoading());
         QCOMPARE(area->Front(), first);
         QCOMPARE(Js(first, "document.title").toString(), QStringLiteral("Cat"));
@@ -550,25 +551,48 @@ private slots:
         QCOMPARE(shown.size(), 1);
         CAlbumoraHtmlView* second = area->Front();
         QVERIFY(second != first);
-        QCOMPARE(Js(second, "document.title").toString(), QStringLiteral("Dog"));
+        QCOMPARE(Js(second, "document.title").toString(), QStringLiteral("Emu"));
         QVERIFY(Js(second, "Picture.complete && Picture.naturalWidth == 320 && "
                            "document.body.style.display == 'block'")
                     .toBool());
 
         // Pages asked for quickly one after the other: only the last comes to the front.
         shown.clear();
-        Press(ids::IDC_SHOW_NEXT);
-        Press(ids::IDC_SHOW_NEXT);
-        Press(ids::IDC_SHOW_NEXT);
+        Press(ids::IDC_SHOW_PREVIOUS);
+        Press(ids::IDC_SHOW_PREVIOUS);
+        Press(ids::IDC_SHOW_PREVIOUS);
         QCOMPARE(area->Front(), second);
-        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 7)]"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Fox (4 of 7)]"));
         QVERIFY(WaitShown());
-        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Fox"));
         // The pages stopped on the way never come forward.
         Js(area->Back(), "1");
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Fox"));
         QVERIFY(!area->IsLoading());
+    }
+
+    // While a slide is looked at, the next is readied behind it, drawn in full: Next then
+    // brings it at once.
+    void theNextSlideIsReadiedBehind() {
+        CSlideShowDialog& d = Open(pictures_, pictures_[1]);
+        CSlidePictureArea* area = d.PictureArea();
+        QVERIFY(WaitShown());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return area->IsReadiedBehind() &&
+                       Js(area->Back(), "document.title").toString() == QStringLiteral("Owl");
+            },
+            kLoadTimeout));
+        CAlbumoraHtmlView* behind = area->Back();
+        QSignalSpy shown(area, &CSlidePictureArea::pageShown);
+        Press(ids::IDC_SHOW_NEXT);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!area->IsLoading());
+        QCOMPARE(area->Front(), behind);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Owl (3 of 7)]"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Owl"));
+        QCOMPARE(area->Front()->grab().toImage().pixelColor(60, 60), QColor(Qt::blue));
     }
 
     // A slide comes forward drawn: at the moment it is in front its picture is on screen. A
