@@ -17,6 +17,7 @@
 #include "Recovery.h"
 #include "RecoveryOffer.h"
 #include "ResourceStrings.h"
+#include "SafeFile.h"
 #include "SessionDialog.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -112,19 +113,23 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     SetHelpViewer([](const QUrl& url) { return CHelpWindow::ShowHelp(url); });
     // A file-size limit fails a save instead of ending the program.
     IgnoreFileSizeSignal();
+    // From the first message box on, an end signal ends the program as at any other time.
+    endSignals_ = std::make_unique<TerminationSignals>([this](int sig) { OnEndSignal(sig); });
 
     // 1. The picture pane needs the browser engine.
     if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
         AfxMessageBox(LoadResString(ids::IDS_BROWSER_TOO_OLD), MsgIcon::Warning);
         return false;
     }
+    if (ending_)
+        return false;
 
     // 3. Another instance running: the session chooser, before any setting is read or any
     // window made. Cancelling, or going to an existing session, ends this one.
     if (IsInstanceRunning()) {
         CSessionDialog chooser;
         const int result = chooser.DoModal();
-        if (result == ids::IDCANCEL)
+        if (result == ids::IDCANCEL || ending_)
             return false;
         if (result == ids::IDC_GO_TO_EXISTING && !chooser.ChosenInstance().empty()) {
             AskInstanceToComeForward(chooser.ChosenInstance(), chooser.UserTime());
@@ -145,12 +150,20 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     }
 
     // What an interrupted save or an ended program left behind, before any document opens.
-    std::optional<recovery::Found> recovered = OfferRecoveryCopies();
+    RecoveryOutcome recovered = OfferRecoveryCopies();
+    damaged_ = std::move(recovered.damaged);
+    if (ending_)
+        return false;
 
     // 6. The document.
     doc_ = std::make_unique<CAlbumoraDoc>();
     doc_->SetUi(&WidgetDocumentUi::Instance());
     doc_->addToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
+    doc_->saved = [this](const QString& path) { OnDocumentSaved(path); };
+    doc_->statusMessage = [this](const QString& text) {
+        if (frame_)
+            frame_->SetMessagePaneText(text);
+    };
 
     // 7. The desktop knows .abm files as ours.
     RegisterDocumentType();
@@ -174,23 +187,36 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     ParseCommandLine(cmdInfo, args);
     if (cmdInfo.shellCommand == CommandLineInfo::FileOpen && !cmdInfo.fileName.isEmpty())
         path = cmdInfo.fileName;
+    // A damaged album the user chose to open as it is takes the start-up document's place.
+    if (recovered.openAsIs) {
+        path = QFile::decodeName(recovered.openAsIs->album.c_str());
+        damaged_.push_back(std::move(*recovered.openAsIs));
+    }
 
     // 10, 11. The frame with an empty document, then the start-up document.
     OnFileNew();
     if (!frame_)
         return false;
-    endSignals_ = std::make_unique<TerminationSignals>([this](int sig) { OnEndSignal(sig); });
-    if (recovered) {
+    if (recovered.changes) {
         // The recovered changes take the start-up document's place.
         QCoreApplication::processEvents();
-        OpenRecovered(*recovered);
-    } else if (!path.isEmpty()) {
+        if (OpenRecovered(*recovered.changes))
+            changesCopy_ = std::move(recovered.changes);
+    } else if (!path.isEmpty() && !ending_) {
         // The panes finish their creation before the document is read into them.
         QCoreApplication::processEvents();
-        if (!OpenDocumentFile(path))
+        if (!OpenDocumentFile(path) && !ending_)
             AfxMessageBox(LoadResString(ids::IDS_STARTUP_FILE_FAILED), MsgIcon::Information, MsgButtons::Ok,
                           ids::HELP_CONTEXT_134);
     }
+    // Ended while a start-up message showed: no window, no message loop.
+    if (ending_)
+        return false;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame_.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             OnActivated();
+                     });
 
     // 12. Show the window.
     frame_->show();
@@ -229,8 +255,12 @@ bool CAlbumoraApp::OpenRecovered(recovery::Found& found) {
     if (opened) {
         if (!found.album.empty())
             doc_->SetPathName(QFile::decodeName(found.album.c_str()));
+        else
+            doc_->SetTitle(QString::fromStdString(found.title));
+        // The album on disk is the one the changes were made to.
+        doc_->TakeFileOnDiskAsRead();
         doc_->SetModifiedFlag(true);
-        recovery::Discard(found);
+        // The copy stays until the changes are saved: a crash before that offers them again.
     }
     frame_->InitialUpdate();
     return opened;
@@ -256,11 +286,64 @@ void CAlbumoraApp::OnEndSignal(int signal) {
         std::fprintf(stderr, "Albumora: the unsaved changes are kept in %s until the next start.\n",
                      recovery::CopiesFolder().c_str());
         doc_->SetModifiedFlag(false);
+        // The new copy holds the recovered changes too.
+        if (changesCopy_)
+            recovery::Discard(*changesCopy_);
+        changesCopy_.reset();
     }
     ending_ = true;
+    endCode_ = 128 + signal;
     // Ends every event loop, also that of a dialog that is open; the program then ends the
     // normal way.
     QCoreApplication::exit(128 + signal);
+}
+
+void CAlbumoraApp::OnDocumentSaved(const QString& path) {
+    // Saved: the recovered changes are in the album now.
+    if (changesCopy_) {
+        recovery::Discard(*changesCopy_);
+        changesCopy_.reset();
+    }
+    const std::string saved = safefile::TargetOf(QFile::encodeName(path).toStdString());
+    for (auto it = damaged_.begin(); it != damaged_.end();) {
+        if (safefile::TargetOf(it->album) != saved) {
+            ++it;
+            continue;
+        }
+        // The items the damage lost are still in the copy: it is kept, and named once.
+        std::string keptAs;
+        if (int e = recovery::KeepAside(*it, keptAs))
+            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_KEEP_FAILED)
+                                  .replace(QLatin1String("%1"), QFile::decodeName(recovery::KeptFolder().c_str())) +
+                              QLatin1String("\n\n") + QString::fromLocal8Bit(std::strerror(e)),
+                          MsgIcon::Warning);
+        else
+            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_KEPT_ON_SAVE)
+                              .replace(QLatin1String("%1"), QFile::decodeName(keptAs.c_str())),
+                          MsgIcon::Information);
+        it = damaged_.erase(it);
+    }
+}
+
+void CAlbumoraApp::OnActivated() {
+    if (!doc_ || !frame_ || ending_ || askingOutside_ || QApplication::activeModalWidget() ||
+        doc_->IsSaving() || doc_->IsSerializing() || doc_->IsAskingToSave())
+        return;
+    if (!doc_->ChangedOnDiskSinceTold())
+        return;
+    askingOutside_ = true;
+    MsgLabels labels;
+    labels.yes = LoadResString(ids::IDS_OUTSIDE_RELOAD);
+    labels.no = LoadResString(ids::IDS_OUTSIDE_KEEP_MINE);
+    labels.defaultAnswer = IDNO; // nothing is lost by keeping
+    const int answer = AfxMessageBox(LoadResString(ids::IDS_OUTSIDE_CHANGE_NOTICE)
+                                         .replace(QLatin1String("%1"), QFileInfo(doc_->GetPathName()).fileName()),
+                                     MsgIcon::Question, MsgButtons::YesNo, labels);
+    askingOutside_ = false;
+    if (answer == IDYES && !ending_) {
+        doc_->Reload();
+        frame_->InitialUpdate();
+    }
 }
 
 void CAlbumoraApp::OnFileOpen() {
@@ -284,8 +367,33 @@ bool CAlbumoraApp::OpenDocumentFile(const QString& pathIn) {
     if (!doc_->GetPathName().isEmpty() && path == doc_->GetPathName())
         return true;
     openFailed_ = false;
+    // Open in another running Albumora: two windows would save over each other's changes.
+    const std::vector<RunningInstance> elsewhere = FindInstancesWithDocument(
+        InstanceFolder(), QFile::encodeName(path).toStdString(), kInstanceAnswerMs);
+    if (!elsewhere.empty()) {
+        MsgLabels labels;
+        labels.yes = LoadResString(ids::IDS_OPEN_ELSEWHERE_GO);
+        labels.no = LoadResString(ids::IDS_OPEN_ELSEWHERE_HERE);
+        const int answer = AfxMessageBox(
+            LoadResString(ids::IDS_OPEN_ELSEWHERE).replace(QLatin1String("%1"), path),
+            MsgIcon::Question, MsgButtons::YesNo, labels);
+        if (ending_)
+            return false;
+        if (answer == IDYES) {
+            AskInstanceToComeForward(elsewhere.front().socketPath, 0);
+            return false;
+        }
+    }
     if (!doc_->SaveModified())
         return false;
+    // A damaged album is said to be damaged before it shows.
+    for (const recovery::Found& f : damaged_)
+        if (QFile::decodeName(safefile::TargetOf(f.album).c_str()) ==
+            QFile::decodeName(safefile::TargetOf(QFile::encodeName(path).toStdString()).c_str())) {
+            AfxMessageBox(LoadResString(ids::IDS_RECOVERY_DAMAGED).replace(QLatin1String("%1"), path),
+                          MsgIcon::Warning);
+            break;
+        }
     if (!doc_->OnOpenDocument(path)) {
         openFailed_ = true;
         if (frame_)

@@ -4,20 +4,20 @@
 
 #include "CommandLineInfo.h"
 #include "CommandTarget.h"
+#include "Recovery.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CAlbumoraDoc;
 class CMainFrame;
 class ProfileStore;
 class RecentFileList;
 class TerminationSignals;
-namespace recovery {
-class Found;
-}
 
 // Reads the command line; a last switch "CD" or "DVD" (any case) sets disc mode.
 class CStartupCommandLineInfo : public CommandLineInfo {
@@ -55,11 +55,19 @@ public:
 
     // The browser engine's version, for the check at start-up; "" when it is missing.
     static QString HtmlComponentVersion();
+    // An end signal came before the message loop ran: the program ends with this code.
+    bool Ending() const { return ending_; }
+    int EndCode() const { return endCode_; }
+    // The window became active: an album changed on disk meanwhile is said once.
+    void OnActivated();
 
 private:
     bool CreateFrame();
     // Opens recovered unsaved changes as the document: the album's path, modified.
     bool OpenRecovered(recovery::Found& found);
+    // After a save: recovered changes now saved go, an interrupted save's copy of a damaged
+    // album is kept aside (and named).
+    void OnDocumentSaved(const QString& path);
     void AddToRecentFileList(const QString& path);
 
     std::unique_ptr<ProfileStore> store_;
@@ -70,4 +78,10 @@ private:
     QTimer idle_;
     bool openFailed_ = false;  // the last open reached the file and failed
     bool ending_ = false;      // an end signal is being carried out
+    int endCode_ = 0;
+    bool askingOutside_ = false; // the question about a change on disk is open
+    // The unsaved changes opened at start: kept until they are saved.
+    std::optional<recovery::Found> changesCopy_;
+    // Albums a save left damaged, with the copy of each as it was before that save.
+    std::vector<recovery::Found> damaged_;
 };

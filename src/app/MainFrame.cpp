@@ -63,6 +63,7 @@ CMainFrame::CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* r
 
 CMainFrame::~CMainFrame() {
     timer_.stop();
+    doc_->modifiedChanged = nullptr;
     if (outline_ && search_)
         outline_->RemoveCommandTarget(search_.get());
     doc_->SetViews(nullptr);
@@ -112,6 +113,7 @@ bool CMainFrame::Create() {
     RestorePlacement();
     UpdateTitle();
     doc_->titleChanged = [this] { UpdateTitle(); };
+    doc_->modifiedChanged = [this] { UpdateTitle(); };
     // Later starts find this instance by its main window.
     RegisterUniqueWindowClass();
     return true;
@@ -165,10 +167,14 @@ void CMainFrame::OnCreateClient() {
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!laidOut_) {
-        // A quarter for the outline, three quarters for the picture.
+        // The split the window was left with, else a quarter for the outline and three
+        // quarters for the picture. The picture pane keeps an eighth of a smaller window.
         laidOut_ = true;
-        const int w = splitter_->width();
-        splitter_->setSizes({w / 4, w - w / 4});
+        // The panes share the splitter's width less its divider.
+        const int w = splitter_->width() - splitter_->handleWidth();
+        const int kept = settings::GetWindowPlacement().outlineWidth;
+        const int left = kept > 0 ? qMin(kept, w - w / 8) : w / 4;
+        splitter_->setSizes({left, w - left});
         outline_->setFocus();
     }
 }
@@ -180,7 +186,10 @@ void CMainFrame::InitialUpdate() {
 }
 
 void CMainFrame::UpdateTitle() {
-    setWindowTitle(doc_->GetTitle() + QLatin1String(" - ") + LoadResString(ids::IDS_APP_TITLE));
+    // Unsaved changes show as an asterisk after the album's name, as on the desktop.
+    const QString mark = doc_->IsModified() ? QStringLiteral("*") : QString();
+    setWindowTitle(doc_->GetTitle() + mark + QLatin1String(" - ") +
+                   LoadResString(ids::IDS_APP_TITLE));
 }
 
 bool CMainFrame::OnCmdMsg(int id, CmdUI* ui) {
@@ -244,7 +253,12 @@ void CMainFrame::OnSettings() {
             outline_->ShowSelectedItem();
     };
     CSettingsSheet sheet(std::move(hooks), this);
-    sheet.DoModal();
+    if (sheet.DoModal() != ids::IDOK)
+        return;
+    // A new period counts from OK; an unchanged one keeps the running timer's count.
+    const int period = settings::GetAutoSaveMinutes() * 60000;
+    if (period != timer_.interval())
+        timer_.start(period);
 }
 
 void CMainFrame::OnAbout() {
@@ -287,6 +301,7 @@ void CMainFrame::SavePlacement() const {
     p.width = normal.width();
     p.height = normal.height();
     p.maximized = isMaximized();
+    p.outlineWidth = splitter_ ? splitter_->KeptOutlineWidth() : 0;
     if (p.IsKnown())
         settings::SetWindowPlacement(p);
 }

@@ -58,6 +58,8 @@ public:
     // The outline pane's search commands.
     CSearchCommands* Search() const { return search_.get(); }
     int AutoSaveInterval() const { return timer_.interval(); }
+    // Milliseconds to the next automatic-save tick; -1 while the timer does not run.
+    int AutoSaveRemaining() const { return timer_.remainingTime(); }
     // One tick of the automatic-save timer.
     void OnTimer();
 

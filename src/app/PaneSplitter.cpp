@@ -19,6 +19,8 @@ CPaneSplitter::~CPaneSplitter() {
 
 void CPaneSplitter::AddPane(QWidget* pane, CommandTarget* target) {
     addWidget(pane);
+    if (panes_.isEmpty())
+        pane->installEventFilter(this);
     panes_.append(pane);
     targets_.append(target);
     if (active_ < 0)
@@ -110,6 +112,13 @@ void CPaneSplitter::MoveDividerTo(int left) {
 }
 
 bool CPaneSplitter::eventFilter(QObject* watched, QEvent* event) {
+    // Every change of the split (the divider, the layout commands, the window's size) resizes
+    // the outline pane; a pane shrunk to nothing leaves the last split with both showing.
+    if (event->type() == QEvent::Resize && !panes_.isEmpty() && watched == panes_.first()) {
+        const QList<int> s = sizes();
+        if (s.size() == 2 && s[0] > 0 && s[1] > 0 && isVisible())
+            keptOutlineWidth_ = s[0];
+    }
     if (!tracking_)
         return QSplitter::eventFilter(watched, event);
     // Another window coming forward (a dialog, another program) ends the move, as Escape would.

@@ -25,6 +25,8 @@ public:
     bool FocusInPane(int column) const;
     void ActivateNextPane(bool previous);
     int ActivePane() const { return active_; }
+    // The outline pane's width the last time both panes showed; 0 before they ever did.
+    int KeptOutlineWidth() const { return keptOutlineWidth_; }
 
     // Keyboard tracking of the divider: arrows move it, Enter keeps it, Escape puts it back.
     void StartTracking();
@@ -44,4 +46,5 @@ private:
     int active_ = -1;
     bool tracking_ = false;
     QList<int> savedSizes_;
+    int keptOutlineWidth_ = 0;
 };

@@ -1,11 +1,15 @@
 #include "SessionDialog.h"
 
+#include "AlbumoraApp.h"
+#include "AlbumoraDoc.h"
+
 #include "Ids.h"
 #include "InstanceRegistry.h"
 #include "MainWindow.h"
 #include "WindowActivation.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,6 +123,12 @@ void RegisterUniqueWindowClass() {
             return window ? ShownTitle(window) : QString();
         },
         [](std::uint64_t userTime) { BringWindowForward(AfxGetMainWnd(), userTime); });
+    // Which album is open here, so that a second start opening it can offer to come here.
+    server->SetDocument([] {
+        const CAlbumoraApp* app = CAlbumoraApp::Instance();
+        const CAlbumoraDoc* doc = app ? app->Document() : nullptr;
+        return doc ? QFile::encodeName(doc->GetPathName()).toStdString() : std::string();
+    });
     if (!server->Listen(InstanceFolder())) {
         delete server;
         return;

@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     QStringList args = QApplication::arguments();
     args.removeFirst();
     if (!app.InitInstance(args))
-        return 1;
+        return app.Ending() ? app.EndCode() : 1;
     int rc = QApplication::exec();
     int exitCode = app.ExitInstance();
     return rc ? rc : exitCode;

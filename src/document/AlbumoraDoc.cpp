@@ -156,6 +156,14 @@ void CAlbumoraDoc::AutoSaveTick() {
         return;
     if (serialising_ || saving_ || askingToSave_)
         return;
+    // Another program's version is never overwritten unasked; the user decides at the next
+    // Save, which asks.
+    if (ChangedOnDisk()) {
+        if (statusMessage)
+            statusMessage(LoadResString(ids::IDS_OUTSIDE_AUTOSAVE_SKIPPED)
+                              .replace(QLatin1String("%1"), QFileInfo(GetPathName()).fileName()));
+        return;
+    }
     DoFileSave();
 }
 

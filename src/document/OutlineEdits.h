@@ -106,14 +106,17 @@ public:
     OutlineEdit Cut(HTREEITEM item, CItemClipboard& clipboard);
     // Inserts a fresh copy of the clipboard's branch at the place and selects it.
     OutlineEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
-    // One new item per picture location, in the order given: its label is the location, its
-    // record an empty caption and the location. The first goes to PicturePlace(selected,
-    // indent), each further one directly after the one before; the first is selected and shown.
-    // Import Pictures and files dropped from the file manager differ only in their names.
+    // One new item per picture location, in the order given: its label is the title of the
+    // same place in titles (the location itself where titles has none), its record an empty
+    // caption and the location. The first goes to PicturePlace(selected, indent), each further
+    // one directly after the one before; the first is selected and shown. Import Pictures and
+    // files dropped from the file manager differ only in their names.
     OutlineEdit ImportPictures(HTREEITEM selected, bool indent,
-                               const std::vector<std::string>& locations);
+                               const std::vector<std::string>& locations,
+                               const std::vector<std::string>& titles = {});
     OutlineEdit DropPictures(HTREEITEM selected, bool indent,
-                             const std::vector<std::string>& locations);
+                             const std::vector<std::string>& locations,
+                             const std::vector<std::string>& titles = {});
     // Moves the dragged item with its branch to the place (DropPlace), re-created as Indent
     // does; the moved item is selected.
     OutlineEdit Drag(HTREEITEM item, ItemPlace place);
@@ -143,7 +146,8 @@ private:
     OutlineEdit MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item, ItemPlace place);
     // Import Pictures and dropped files: one Insert of a run of picture items.
     OutlineEdit CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
-                                   const std::vector<std::string>& locations);
+                                   const std::vector<std::string>& locations,
+                                   const std::vector<std::string>& titles);
     bool Remove(OutlineEdit& edit, HTREEITEM item);
     void Done(OutlineEdit& edit);
 

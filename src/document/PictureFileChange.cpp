@@ -22,7 +22,8 @@ bool Exists(const std::string& path) {
 
 // Copies the file to a new name that must not exist yet, then removes the original.
 bool CopyAcross(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe would hold the whole program until something wrote to it.
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return false;
     struct stat st {};
@@ -32,6 +33,7 @@ bool CopyAcross(const std::string& from, const std::string& to) {
         errno = err;
         return false;
     }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         const int err = errno;

@@ -1,7 +1,9 @@
 #include "PictureItems.h"
 
 #include "Drives.h"
+#include "Ids.h"
 #include "OutlineEdits.h"
+#include "ResourceStrings.h"
 #include "Text.h"
 
 #include <QCollator>
@@ -11,16 +13,66 @@
 #include <numeric>
 #include <optional>
 
-bool IsAcceptedDropPath(std::string_view path) {
-    static constexpr std::array<std::string_view, 6> kAccepted = {".JPG", ".GIF", ".BMP",
-                                                                  ".PNG", ".WMF", ".EPS"};
-    if (path.size() < 4)
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowerEnd) {
+    if (text.size() < lowerEnd.size())
         return false;
-    std::string last(path.substr(path.size() - 4));
-    for (char& c : last)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return std::find(kAccepted.begin(), kAccepted.end(), last) != kAccepted.end();
+    const std::string_view end = text.substr(text.size() - lowerEnd.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        char c = end[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerEnd[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsAcceptedDropPath(std::string_view path) {
+    return std::any_of(std::begin(kDroppedPictureExtensions), std::end(kDroppedPictureExtensions),
+                       [&](std::string_view ext) { return EndsWithNoCase(path, ext); });
+}
+
+QString PictureFileFilter() {
+    QString filter = LoadResString(ids::IDS_PICTURE_FILTER);
+    while (filter.endsWith(QLatin1Char('|')))
+        filter.chop(1);
+    QStringList patterns;
+    for (std::string_view ext : kChooserPictureExtensions)
+        patterns << QLatin1Char('*') + QString::fromLatin1(ext.data(), qsizetype(ext.size()));
+    return filter + QStringLiteral("|All Picture Files|") + patterns.join(QLatin1Char(';')) +
+           QStringLiteral("||");
+}
+
+int PictureFilterEntry(int storedIndex) {
+    constexpr int kAllPictureFiles = 8;
+    return storedIndex == 0 ? kAllPictureFiles : storedIndex;
+}
+
+std::string PictureTitle(std::string_view location, bool fileNameTitles,
+                         const DriveTable& drives) {
+    if (!fileNameTitles)
+        return drives.ToShownLocation(location);
+    const std::size_t slash = location.rfind('\\');
+    std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
+    // ".hidden" has no extension: a name is more than its extension.
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::vector<std::string> PictureTitles(const std::vector<std::string>& locations,
+                                       bool fileNameTitles) {
+    const DriveTable drives = DriveTable::Current();
+    std::vector<std::string> titles;
+    titles.reserve(locations.size());
+    for (const std::string& location : locations)
+        titles.push_back(PictureTitle(location, fileNameTitles, drives));
+    return titles;
 }
 
 std::vector<std::string> PictureLocations(const std::vector<std::string>& hostPaths,
@@ -117,17 +169,20 @@ constexpr std::size_t kPictureItemsOneByOne = 4;
 } // namespace
 
 OutlineEdit OutlineEdits::ImportPictures(HTREEITEM selected, bool indent,
-                                         const std::vector<std::string>& locations) {
-    return CreatePictureItems("Import Pictures", selected, indent, locations);
+                                         const std::vector<std::string>& locations,
+                                         const std::vector<std::string>& titles) {
+    return CreatePictureItems("Import Pictures", selected, indent, locations, titles);
 }
 
 OutlineEdit OutlineEdits::DropPictures(HTREEITEM selected, bool indent,
-                                       const std::vector<std::string>& locations) {
-    return CreatePictureItems("Drop Pictures", selected, indent, locations);
+                                       const std::vector<std::string>& locations,
+                                       const std::vector<std::string>& titles) {
+    return CreatePictureItems("Drop Pictures", selected, indent, locations, titles);
 }
 
 OutlineEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
-                                             const std::vector<std::string>& locations) {
+                                             const std::vector<std::string>& locations,
+                                             const std::vector<std::string>& titles) {
     const ItemPlace first = PicturePlace(tree_, selected, indent);
     std::vector<HTREEITEM> created;
     OutlineEdit edit = Insert(std::move(name), [&](OutlineTree& tree) -> InsertedItems {
@@ -143,8 +198,10 @@ OutlineEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selecte
         std::optional<Bulk> bulk;
         if (locations.size() > kPictureItemsOneByOne)
             bulk.emplace(tree);
-        const auto make = [&](const std::string& location, HTREEITEM after) {
-            const HTREEITEM item = tree.InsertItem(location, first.parent, after);
+        const auto make = [&](std::size_t i, HTREEITEM after) {
+            const std::string& location = locations[i];
+            const HTREEITEM item =
+                tree.InsertItem(i < titles.size() ? titles[i] : location, first.parent, after);
             if (item != TVI_NONE)
                 tree.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
             return item; // a failed one is skipped
@@ -153,12 +210,12 @@ OutlineEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selecte
         // append; elsewhere the last one is made first and each of the others in front of it,
         // right at the first place, so the rows behind them are not counted again for every item.
         if (first.after == TVI_LAST) {
-            for (const std::string& location : locations)
-                if (const HTREEITEM item = make(location, TVI_LAST))
+            for (std::size_t i = 0; i < locations.size(); ++i)
+                if (const HTREEITEM item = make(i, TVI_LAST))
                     created.push_back(item);
         } else {
-            for (auto location = locations.rbegin(); location != locations.rend(); ++location)
-                if (const HTREEITEM item = make(*location, first.after))
+            for (std::size_t i = locations.size(); i-- > 0;)
+                if (const HTREEITEM item = make(i, first.after))
                     created.push_back(item);
             std::reverse(created.begin(), created.end());
         }

@@ -6,15 +6,38 @@
 #include "ItemClipboard.h"
 #include "OutlineTree.h"
 
+#include <QString>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class DriveTable;
 
-// A dropped file is taken when its last four characters, in upper case, are one of ".JPG",
-// ".GIF", ".BMP", ".PNG", ".WMF" and ".EPS" (so "b.jpeg" is not).
+// The kinds of picture taken by their names, each as its extension in lower case. A new kind
+// of picture is added here: to the chooser's "All Picture Files" entry, to what a drop takes,
+// or to both.
+inline constexpr std::string_view kChooserPictureExtensions[] = {".jpg", ".gif", ".bmp", ".png",
+                                                                 ".wmf", ".emf", ".jpeg"};
+inline constexpr std::string_view kDroppedPictureExtensions[] = {".jpg", ".jpeg", ".gif", ".bmp",
+                                                                 ".png", ".wmf", ".eps"};
+
+// A dropped file is taken when its name ends, in any letter case, in one of the dropped
+// picture extensions.
 bool IsAcceptedDropPath(std::string_view path);
+
+// The picture file chooser's filter: the string table's seven entries, then "All Picture
+// Files" with every chooser picture extension.
+QString PictureFileFilter();
+// The entry the chooser opens on for a stored "FilterIndex": 0 (never chosen) is "All Picture
+// Files", the last entry; any other value is its own entry.
+int PictureFilterEntry(int storedIndex);
+
+// The title of a new item for a picture brought in from a location: its host path as a person
+// reads it, or with file names as titles the file's name without its folder and extension.
+std::string PictureTitle(std::string_view location, bool fileNameTitles, const DriveTable& drives);
+std::vector<std::string> PictureTitles(const std::vector<std::string>& locations,
+                                       bool fileNameTitles);
 
 // The host paths in drive form, in the same order; a path that no drive holds is left out.
 std::vector<std::string> PictureLocations(const std::vector<std::string>& hostPaths,

@@ -23,6 +23,11 @@ struct MailMessage {
     std::vector<MailAttachment> attachments;
 };
 
+// A caption as the text a reader of the picture page sees: tags removed, entities and
+// character references decoded, <br> and the ends of paragraphs as line ends (CR LF), runs of
+// white space folded to one space, each line without blanks at its ends.
+QString CaptionReaderText(std::string_view caption);
+
 // The part of a location after its last backslash (the whole location without one).
 std::string LocationFileName(std::string_view location);
 

@@ -50,15 +50,22 @@ QString Document::FileTitle(const QString& path) { return QFileInfo(path).fileNa
 bool Document::OnNewDocument() {
     DeleteContents();
     path_.clear();
+    onDisk_ = told_ = {};
     SetModifiedFlag(false);
     SetTitle(LoadResString(ids::IDS_UNTITLED));
     return true;
+}
+
+void Document::TakeFileOnDiskAsRead() {
+    onDisk_ = path_.isEmpty() ? FileIdentity() : FileIdentity::Of(QFile::encodeName(path_).toStdString());
+    told_ = {};
 }
 
 bool Document::OnOpenDocument(const QString& path) {
     // Read the whole file first: a file that cannot be read leaves the document as it was.
     LargeBlock bytes;
     std::size_t length = 0;
+    FileIdentity read;
     {
         // Without blocking: a pipe or a device is refused, not waited for or read forever.
         int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -73,6 +80,7 @@ bool Document::OnOpenDocument(const QString& path) {
             return false;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        read = FileIdentity::From(st);
         // One block of the file's size, in large pages: few page faults and no copy between.
         if (!LargeBlock::ReadFile(fd, std::size_t(std::max<off_t>(st.st_size, 0)), bytes, length)) {
             int err = errno;
@@ -98,11 +106,41 @@ bool Document::OnOpenDocument(const QString& path) {
             path_.clear();
             SetModifiedFlag(false);
             SetTitle(LoadResString(ids::IDS_UNTITLED));
+            onDisk_ = told_ = {};
             ReportOpenError(path, kFormatError);
             return false;
         }
     }
     SetModifiedFlag(false);
+    onDisk_ = read;
+    told_ = {};
+    return true;
+}
+
+bool Document::ChangedOnDisk() const {
+    if (path_.isEmpty() || !onDisk_.known)
+        return false;
+    const FileIdentity now = FileIdentity::Of(QFile::encodeName(path_).toStdString());
+    return now.known && now != onDisk_;
+}
+
+bool Document::ChangedOnDiskSinceTold() {
+    if (!ChangedOnDisk())
+        return false;
+    const FileIdentity now = FileIdentity::Of(QFile::encodeName(path_).toStdString());
+    if (now == told_)
+        return false;
+    told_ = now;
+    return true;
+}
+
+bool Document::Reload() {
+    if (path_.isEmpty())
+        return false;
+    const QString path = path_;
+    if (!OnOpenDocument(path))
+        return false;
+    SetPathName(path, false);
     return true;
 }
 
@@ -126,6 +164,7 @@ bool Document::OnSaveDocument(const QString& pathIn) {
     const QString backup = BackupPath(QFile::decodeName(target.c_str()));
     safefile::Options options;
     options.inPlace = safefile::InPlace::WithRecoveryCopy;
+    options.noteNewFile = true;
     options.backupPath = QFile::encodeName(backup).toStdString();
     safefile::Result result;
     {
@@ -143,18 +182,33 @@ bool Document::OnSaveDocument(const QString& pathIn) {
             },
             options);
     }
-    if (result.backupFailed)
-        OnBackupFailed(backup);
+    // The failure first: a backup warning would say the save went on.
     if (!result) {
         ReportSaveError(pathIn, result.error, result.cause);
         return false;
     }
+    lastWritten_ = result.identity;
+    if (result.backupFailed)
+        OnBackupFailed(backup);
     SetModifiedFlag(false);
     return true;
 }
 
 int Document::ShowMessage(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
     return ui_ ? ui_->Message(text, icon, buttons, helpContext) : EscapeAnswer(buttons);
+}
+
+int Document::Ask(const QString& text, MsgIcon icon, MsgButtons buttons, const MsgLabels& labels) {
+    return ui_ ? ui_->Ask(text, icon, buttons, labels) : EscapeAnswer(buttons);
+}
+
+int Document::AskAboutOutsideChange() {
+    MsgLabels labels;
+    labels.yes = LoadResString(ids::IDS_OUTSIDE_SAVE_OVER);
+    labels.no = LoadResString(ids::IDS_OUTSIDE_SAVE_AS);
+    labels.defaultAnswer = ids::IDCANCEL; // saves nothing over anything
+    return Ask(LoadResString(ids::IDS_OUTSIDE_CHANGE_SAVE).replace(QLatin1String("%1"), FileTitle(path_)),
+               MsgIcon::Warning, MsgButtons::YesNoCancel, labels);
 }
 
 void Document::ReportOpenError(const QString& path, int error) {
@@ -215,6 +269,8 @@ void Document::ReportSaveError(const QString& path, int error, int cause) {
         break;
     case ENAMETOOLONG:
     case EINVAL:
+    case ENOENT:  // the folder is not there
+    case ENOTDIR: // a part of the path is a file
         text = named(ids::IDS_INVALID_FILENAME);
         break;
     default:
@@ -241,8 +297,16 @@ bool Document::SaveModified() {
 bool Document::DoFileSave() {
     if (!path_.isEmpty()) {
         QFileInfo info(path_);
-        if (info.exists() && info.isWritable())
+        if (info.exists() && info.isWritable()) {
+            if (ChangedOnDisk()) {
+                const int answer = AskAboutOutsideChange();
+                if (answer == IDNO)
+                    return DoSave(QString());
+                if (answer != IDYES)
+                    return false;
+            }
             return DoSave(path_);
+        }
     }
     return DoSave(QString());
 }
@@ -270,7 +334,12 @@ bool Document::DoSave(const QString& pathIn, bool replace) {
     }
     if (!OnSaveDocument(path))
         return false;
-    if (replace)
+    if (replace) {
         SetPathName(path);
+        onDisk_ = lastWritten_;
+        told_ = {};
+    }
+    if (saved)
+        saved(QFileInfo(path).absoluteFilePath());
     return true;
 }

@@ -14,6 +14,12 @@ public:
 
     // Shows a message; returns the answer (IDOK 1, IDCANCEL 2, IDYES, IDNO).
     virtual int Message(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) = 0;
+    // A question whose buttons are named for what they do; the default button is the one
+    // labels.defaultAnswer names. Without its own form, the plain message.
+    virtual int Ask(const QString& text, MsgIcon icon, MsgButtons buttons, const MsgLabels& labels) {
+        (void)labels;
+        return Message(text, icon, buttons, 0);
+    }
     // The Save As chooser: the chosen path, empty when the user cancelled. defaultExtension
     // has no dot ("abm").
     virtual QString ChooseSaveAs(const QString& caption, const QString& proposedPath,

@@ -1,5 +1,7 @@
 #include "Drives.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -240,6 +242,37 @@ std::string DriveTable::ToLocation(std::string_view hostPath) const {
     std::string rest = path.size() > bestLength ? path.substr(bestLength + 1) : std::string();
     std::replace(rest.begin(), rest.end(), '/', '\\');
     return std::string(1, best) + ":\\" + rest;
+}
+
+std::string DriveTable::ToShownLocation(std::string_view location) const {
+    // A local file: a backslash, not the program-folder form, a drive letter and a colon.
+    if (location.find('\\') == std::string_view::npos || location.front() == '.' ||
+        location.size() < 2 || location[1] != ':' || !upperLetter(location[0]))
+        return std::string(location);
+    const std::string host = ToHostPath(ToUtf8(location));
+    return host.empty() ? std::string(location) : host;
+}
+
+std::optional<std::string> DriveTable::FromShownLocation(std::string_view typed) const {
+    std::string host;
+    if (!typed.empty() && typed.front() == '/')
+        host = std::string(typed);
+    else if (typed == "~" || typed.substr(0, 2) == "~/")
+        host = HomeFolder() + std::string(typed.substr(1));
+    else
+        return std::string(typed);
+    std::string location = ToLocation(host);
+    if (location.empty())
+        return std::nullopt;
+    return location;
+}
+
+std::string LocationToShown(std::string_view location) {
+    return DriveTable::Current().ToShownLocation(location);
+}
+
+std::optional<std::string> ShownToLocation(std::string_view typed) {
+    return DriveTable::Current().FromShownLocation(typed);
 }
 
 std::string LocationToHostPath(std::string_view location) {

@@ -5,6 +5,7 @@
 // of their mount paths.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,16 @@ public:
     // bytes keeps them, so that it still names its file).
     std::string ToLocation(std::string_view hostPath) const;
 
+    // What a person reads for a stored location. A local file in drive form shows as its host
+    // path, in UTF-8 as this desktop names files (a name written on Windows is read as its
+    // text first). Everything else shows as stored: empty, a web address, the program-folder
+    // form, and a location whose drive is not in the table.
+    std::string ToShownLocation(std::string_view location) const;
+    // What a person typed or chose, in the form the album stores. A host path (or one that
+    // begins with "~/" for the home folder) becomes drive form; anything else stays as typed:
+    // drive form, program-folder form, a web address. No value for a host path no drive holds.
+    std::optional<std::string> FromShownLocation(std::string_view typed) const;
+
 private:
     std::map<char, std::string> drives_; // upper-case letters, folders without a trailing /
 };
@@ -52,6 +63,8 @@ private:
 // Shorthands on the current table.
 std::string LocationToHostPath(std::string_view location);
 std::string HostPathToLocation(std::string_view hostPath);
+std::string LocationToShown(std::string_view location);
+std::optional<std::string> ShownToLocation(std::string_view typed);
 
 // The user's home folder: $HOME, else the user database's, else the root.
 std::string HomeFolder();

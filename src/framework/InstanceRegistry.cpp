@@ -1,5 +1,7 @@
 #include "InstanceRegistry.h"
 
+#include "SafeFile.h"
+
 #include "TempFile.h"
 
 #include <QLocalServer>
@@ -27,6 +29,7 @@ namespace {
 constexpr const char* kSocketPrefix = "instance-";
 constexpr char kTitleRequest[] = "ALBUMORA/1 TITLE";
 constexpr char kForwardRequest[] = "ALBUMORA/1 FORWARD";
+constexpr char kDocumentRequest[] = "ALBUMORA/1 DOCUMENT";
 // A request is one short line; an answer is a title.
 constexpr qint64 kMaxRequest = 256;
 constexpr std::size_t kMaxAnswer = 64 * 1024;
@@ -221,14 +224,18 @@ std::string InstanceFolder() {
     return {};
 }
 
-std::vector<RunningInstance> FindInstances(const std::string& folder, int timeoutMs,
-                                           bool firstOnly) {
-    std::vector<RunningInstance> found;
+namespace {
+
+// Sends request to every live instance of this user in folder and hands each answer that
+// begins with the request to take (the rest of the line after a space), until take returns
+// false or the time is up.
+template <class Take>
+void AskInstances(const std::string& folder, const char* request, int timeoutMs, Take take) {
     if (folder.empty())
-        return found;
+        return;
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dfd < 0)
-        return found;
+        return;
     struct stat dst;
     const int listFd = ::fstat(dfd, &dst) == 0 && IsPrivateFolder(dst) ? ::dup(dfd) : -1;
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
@@ -236,7 +243,7 @@ std::vector<RunningInstance> FindInstances(const std::string& folder, int timeou
         if (listFd >= 0)
             ::close(listFd);
         ::close(dfd);
-        return found;
+        return;
     }
 
     std::vector<Asked> asked;
@@ -263,7 +270,7 @@ std::vector<RunningInstance> FindInstances(const std::string& folder, int timeou
                 ::unlinkat(dfd, entry->d_name, 0);
             continue;
         }
-        if (!SendLine(fd, kTitleRequest)) {
+        if (!SendLine(fd, request)) {
             ::close(fd);
             continue;
         }
@@ -276,15 +283,43 @@ std::vector<RunningInstance> FindInstances(const std::string& folder, int timeou
     ::closedir(dir);
     ::close(dfd);
 
-    const std::string stem = std::string(kTitleRequest) + ' ';
+    const std::string stem = std::string(request) + ' ';
     AwaitAnswers(asked, timeoutMs, [&](Asked& a) {
         if (a.answer.compare(0, stem.size(), stem) != 0)
             return true;
-        a.instance.title = QString::fromUtf8(QByteArray::fromPercentEncoding(
-            QByteArray::fromStdString(a.answer.substr(stem.size()))));
-        found.push_back(std::move(a.instance));
-        return !firstOnly;
+        return take(a.instance, QByteArray::fromPercentEncoding(
+                                    QByteArray::fromStdString(a.answer.substr(stem.size()))));
     });
+}
+
+} // namespace
+
+std::vector<RunningInstance> FindInstances(const std::string& folder, int timeoutMs,
+                                           bool firstOnly) {
+    std::vector<RunningInstance> found;
+    AskInstances(folder, kTitleRequest, timeoutMs,
+                 [&](RunningInstance& instance, const QByteArray& value) {
+                     instance.title = QString::fromUtf8(value);
+                     found.push_back(std::move(instance));
+                     return !firstOnly;
+                 });
+    return found;
+}
+
+std::vector<RunningInstance> FindInstancesWithDocument(const std::string& folder,
+                                                       const std::string& path, int timeoutMs) {
+    std::vector<RunningInstance> found;
+    const std::string wanted = safefile::TargetOf(path);
+    if (wanted.empty())
+        return found;
+    AskInstances(folder, kDocumentRequest, timeoutMs,
+                 [&](RunningInstance& instance, const QByteArray& value) {
+                     instance.document = value.toStdString();
+                     if (!instance.document.empty() &&
+                         safefile::TargetOf(instance.document) == wanted)
+                         found.push_back(std::move(instance));
+                     return true;
+                 });
     return found;
 }
 
@@ -392,6 +427,10 @@ void InstanceServer::OnReadyRead(QLocalSocket* socket) {
     if (line == kTitleRequest) {
         const QString title = title_ ? title_() : QString();
         answer = QByteArray(kTitleRequest) + ' ' + title.toUtf8().toPercentEncoding();
+    } else if (line == kDocumentRequest) {
+        const std::string document = document_ ? document_() : std::string();
+        answer = QByteArray(kDocumentRequest) + ' ' +
+                 QByteArray::fromStdString(document).toPercentEncoding();
     } else if (line.startsWith(forwardStem)) {
         bool ok = false;
         const std::uint64_t time = line.mid(forwardStem.size()).toULongLong(&ok);

@@ -11,6 +11,10 @@
 //   "ALBUMORA/1 FORWARD <time>"  -> "ALBUMORA/1 FORWARD" once the window came forward; <time>
 //                                   is the decimal time of the user's click or key press
 //                                   (the X server's time on X11, 0 when unknown).
+//   "ALBUMORA/1 DOCUMENT"        -> "ALBUMORA/1 DOCUMENT <the open album's full path, its bytes
+//                                   percent-encoded; nothing for an untitled album>"
+// An instance closes the connection on a request it does not know, so a newer request is
+// simply left unanswered by an older instance.
 
 #include <QObject>
 #include <QString>
@@ -38,12 +42,18 @@ struct RunningInstance {
     std::string socketPath;
     QString title;
     std::int64_t pid = 0;
+    std::string document; // for FindInstancesWithDocument: the album it has open
 };
 
 // The instances in folder that answer within timeoutMs, in the order their answers came.
 // With firstOnly, stops at the first answer. Removes sockets left by instances that died.
 std::vector<RunningInstance> FindInstances(const std::string& folder, int timeoutMs,
                                            bool firstOnly = false);
+
+// The instances in folder that have the album at path open (compared as full paths, links
+// followed), within timeoutMs. Instances too old to answer are left out.
+std::vector<RunningInstance> FindInstancesWithDocument(const std::string& folder,
+                                                       const std::string& path, int timeoutMs);
 
 // True when another live instance of this user answers.
 bool IsInstanceRunning();
@@ -62,8 +72,11 @@ class InstanceServer : public QObject {
 public:
     using TitleFn = std::function<QString()>;
     using ForwardFn = std::function<void(std::uint64_t userTime)>;
+    using DocumentFn = std::function<std::string()>; // the open album's path, "" for none
 
     InstanceServer(TitleFn title, ForwardFn comeForward, QObject* parent = nullptr);
+    // Answers which album is open; without it the answer names none.
+    void SetDocument(DocumentFn document) { document_ = std::move(document); }
     ~InstanceServer() override; // removes the socket
 
     // Listens on a new socket with an unguessable name in folder; false when it cannot.
@@ -76,6 +89,7 @@ private:
 
     TitleFn title_;
     ForwardFn comeForward_;
+    DocumentFn document_;
     QLocalServer* server_ = nullptr;
     std::string path_;
 };

@@ -34,15 +34,27 @@ QString AppCaption() {
 }
 
 int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
+    return AfxMessageBox(text, icon, buttons, MsgLabels{}, helpContext);
+}
+
+int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, const MsgLabels& labels,
+                  int helpContext) {
     QMessageBox box(ToQt(icon), AppCaption(), text, QMessageBox::NoButton, AfxGetModalOwner());
     box.setTextFormat(Qt::PlainText); // a file name is never taken for markup
     box.setProperty("msgIcon", static_cast<int>(icon));
     box.setProperty("msgButtons", static_cast<int>(buttons));
     box.setProperty("helpContext", helpContext);
 
-    auto add = [&box](QMessageBox::StandardButton which, int id) {
+    QList<QAbstractButton*> all;
+    auto add = [&box, &labels, &all](QMessageBox::StandardButton which, int id) {
         QAbstractButton* b = box.addButton(which);
         b->setProperty("buttonId", id);
+        const QString& label = id == IDYES ? labels.yes : id == IDNO ? labels.no
+                               : id == 2   ? labels.cancel
+                                           : QString();
+        if (!label.isEmpty())
+            b->setText(label);
+        all << b;
         return b;
     };
     QAbstractButton* escape = nullptr;
@@ -65,6 +77,9 @@ int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int hel
         escape = add(QMessageBox::Cancel, 2);
         break;
     }
+    for (QAbstractButton* b : all)
+        if (labels.defaultAnswer != 0 && b->property("buttonId").toInt() == labels.defaultAnswer)
+            def = b;
     if (auto* push = qobject_cast<QPushButton*>(def))
         box.setDefaultButton(push);
     box.setEscapeButton(escape);

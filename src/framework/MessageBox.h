@@ -10,6 +10,9 @@
 // box stays open.
 int AfxMessageBox(const QString& text, MsgIcon icon = MsgIcon::Warning,
                   MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
+// The buttons named for what they do, and the default one chosen (see MsgLabels).
+int AfxMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, const MsgLabels& labels,
+                  int helpContext = 0);
 int AfxMessageBox(int stringId, MsgIcon icon = MsgIcon::Warning,
                   MsgButtons buttons = MsgButtons::Ok, int helpContext = 0);
 

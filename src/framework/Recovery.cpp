@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +28,8 @@ namespace {
 constexpr char kMagic[] = "Albumora recovery copy 1";
 constexpr char kCopySuffix[] = ".abm";
 constexpr char kInfoSuffix[] = ".info";
+constexpr char kNoteSuffix[] = ".new";
+constexpr char kNoteMagic[] = "Albumora new album 1";
 
 std::string Sha256(std::string_view bytes) {
     return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
@@ -120,29 +123,53 @@ safefile::Options CopyOptions() {
     return o;
 }
 
-std::string Description(Kind kind, const std::string& album, const std::string& title,
-                        std::string_view copy, std::string_view next) {
+std::string DescriptionOf(const Found& f) {
     std::string text = kMagic;
     text += "\nkind=";
-    text += kind == Kind::InterruptedSave ? "interrupted-save" : "unsaved-changes";
-    text += "\nalbum=" + Encode(album);
-    text += "\ntitle=" + Encode(title);
-    if (kind == Kind::InterruptedSave) {
-        text += "\nold-length=" + std::to_string(copy.size());
-        text += "\nold-sha256=" + Sha256(copy);
-        text += "\nnew-length=" + std::to_string(next.size());
-        text += "\nnew-sha256=" + Sha256(next);
+    text += f.kind == Kind::InterruptedSave ? "interrupted-save" : "unsaved-changes";
+    text += "\nalbum=" + Encode(f.album);
+    text += "\ntitle=" + Encode(f.title);
+    if (f.kind == Kind::InterruptedSave) {
+        text += "\nold-length=" + std::to_string(f.copyLength);
+        text += "\nold-sha256=" + f.copySum;
+        text += "\nnew-length=" + std::to_string(f.newLength);
+        text += "\nnew-sha256=" + f.newSum;
     } else {
-        text += "\nlength=" + std::to_string(copy.size());
-        text += "\nsha256=" + Sha256(copy);
+        text += "\nlength=" + std::to_string(f.copyLength);
+        text += "\nsha256=" + f.copySum;
+    }
+    if (f.recorded) {
+        text += "\nalbum-identity=" + f.albumIdentity.ToText();
+        text += "\nalbum-sha256=" + (f.albumSum.empty() ? std::string("-") : f.albumSum);
     }
     text += "\n";
     return text;
 }
 
+std::string Description(Kind kind, const std::string& album, const std::string& title,
+                        std::string_view copy, std::string_view next, const Found* record) {
+    Found f;
+    f.kind = kind;
+    f.album = album;
+    f.title = title;
+    f.copyLength = copy.size();
+    f.copySum = Sha256(copy);
+    if (kind == Kind::InterruptedSave) {
+        f.newLength = next.size();
+        f.newSum = Sha256(next);
+    }
+    if (record) {
+        f.recorded = true;
+        f.albumIdentity = record->albumIdentity;
+        f.albumSum = record->albumSum;
+    }
+    return DescriptionOf(f);
+}
+
 // Writes the copy (kept open and locked in fd) and then its description.
 int WriteEntry(Kind kind, const std::string& album, const std::string& title, std::string_view copy,
-               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath) {
+               std::string_view next, int& fd, std::string& copyPath, std::string& infoPath,
+               const Found* record = nullptr) {
     const std::string folder = CopiesFolder();
     if (int e = MakeFolder(folder, true))
         return e;
@@ -154,7 +181,8 @@ int WriteEntry(Kind kind, const std::string& album, const std::string& title, st
     safefile::Result made = safefile::Write(copyPath, copy, o);
     if (!made)
         return made.error > 0 ? made.error : EIO;
-    made = safefile::Write(infoPath, Description(kind, album, title, copy, next), CopyOptions());
+    made = safefile::Write(infoPath, Description(kind, album, title, copy, next, record),
+                           CopyOptions());
     if (!made) {
         ::unlink(copyPath.c_str());
         ::close(fd);
@@ -182,15 +210,26 @@ int ReadWhole(int fd, std::string& out) {
     }
 }
 
-// A plain file's bytes; false when it cannot be read (missing, a pipe, ...).
-bool ReadPlainFile(const std::string& path, std::string& out) {
+// A plain file's bytes; false when it cannot be read (missing, a pipe, ...), with the cause
+// in *error when asked.
+bool ReadPlainFile(const std::string& path, std::string& out, int* error = nullptr) {
+    int e = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWhole(fd, out) == 0;
-    ::close(fd);
-    return ok;
+    if (fd < 0) {
+        e = errno;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            e = errno;
+        else if (!S_ISREG(st.st_mode))
+            e = EINVAL;
+        else
+            e = ReadWhole(fd, out);
+        ::close(fd);
+    }
+    if (error)
+        *error = e;
+    return e == 0;
 }
 
 bool ParseDescription(const std::string& text, Found& f) {
@@ -234,9 +273,18 @@ bool ParseDescription(const std::string& text, Found& f) {
         } else if (key == "new-sha256") {
             f.newSum = value;
             haveNew = true;
+        } else if (key == "album-identity") {
+            if (!FileIdentity::Parse(value, f.albumIdentity))
+                return false;
+            f.recorded = true;
+        } else if (key == "album-sha256") {
+            f.albumSum = value == "-" ? std::string() : value;
         }
     }
     if (first || !haveKind || !haveCopy)
+        return false;
+    // Never resolved against whatever folder the program happens to start in.
+    if (!f.album.empty() && !IsPlainAbsolutePath(f.album))
         return false;
     if (f.kind == Kind::InterruptedSave && (!haveNew || f.album.empty()))
         return false;
@@ -247,12 +295,115 @@ bool Matches(const std::string& bytes, std::uint64_t length, const std::string& 
     return bytes.size() == length && Sha256(bytes) == sum;
 }
 
+// The album at path as it is now: which file, and its checksum where it can be read.
+void RecordAlbum(const std::string& path, Found& record) {
+    record.recorded = true;
+    record.albumIdentity = FileIdentity::Of(path);
+    record.albumSum.clear();
+    std::string bytes;
+    if (record.albumIdentity.known && ReadPlainFile(path, bytes))
+        record.albumSum = Sha256(bytes);
+}
+
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+struct Note {
+    std::string album, file;
+    FileIdentity fileIdentity, albumBefore;
+};
+
+bool ParseNote(const std::string& text, Note& n) {
+    std::size_t start = 0;
+    bool first = true, haveFile = false, haveAlbum = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (line != kNoteMagic)
+                return false;
+            first = false;
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "album") {
+            n.album = Decode(value);
+            haveAlbum = true;
+        } else if (key == "file") {
+            n.file = Decode(value);
+            haveFile = true;
+        } else if (key == "file-identity") {
+            if (!FileIdentity::Parse(value, n.fileIdentity))
+                return false;
+        } else if (key == "album-identity") {
+            if (!FileIdentity::Parse(value, n.albumBefore))
+                return false;
+        }
+    }
+    return !first && haveFile && haveAlbum && IsPlainAbsolutePath(n.album) &&
+           IsPlainAbsolutePath(n.file) && n.fileIdentity.known &&
+           safefile::IsTemporaryName(BaseName(n.file));
+}
+
+std::vector<std::string> NoteNames() {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(CopiesFolder().c_str());
+    if (!dir)
+        return names;
+    while (struct dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.' && EndsWith(e->d_name, kNoteSuffix))
+            names.push_back(CopiesFolder() + "/" + e->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
+
+LeftoverNote::~LeftoverNote() {
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+}
+
+int LeftoverNote::Write(const std::string& album, const std::string& file,
+                        const FileIdentity& fileIdentity, const FileIdentity& albumBefore) {
+    const std::string folder = CopiesFolder();
+    if (int e = MakeFolder(folder, true))
+        return e;
+    std::string text = kNoteMagic;
+    text += "\nalbum=" + Encode(album);
+    text += "\nfile=" + Encode(file);
+    text += "\nfile-identity=" + fileIdentity.ToText();
+    text += "\nalbum-identity=" + albumBefore.ToText();
+    text += "\n";
+    const std::string path = folder + "/" + NewId() + kNoteSuffix;
+    safefile::Options o = CopyOptions();
+    o.testSteps = false;
+    const safefile::Result r = safefile::Write(path, text, o);
+    if (!r)
+        return r.error > 0 ? r.error : EIO;
+    path_ = path;
+    return 0;
+}
+
+std::vector<std::string> NotedLeftovers() {
+    std::vector<std::string> files;
+    for (const std::string& name : NoteNames()) {
+        std::string text;
+        Note n;
+        if (ReadPlainFile(name, text) && ParseNote(text, n))
+            files.push_back(n.file);
+    }
+    return files;
+}
 
 std::string StateFolder() {
     const char* env = std::getenv("XDG_STATE_HOME");
@@ -313,7 +464,10 @@ void PendingCopy::Remove() {
 int WriteUnsaved(const std::string& albumPath, const std::string& title, std::string_view bytes) {
     int fd = -1;
     std::string copy, info;
-    const int e = WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info);
+    Found record;
+    RecordAlbum(albumPath, record);
+    const int e =
+        WriteEntry(Kind::UnsavedChanges, albumPath, title, bytes, {}, fd, copy, info, &record);
     if (fd >= 0)
         ::close(fd);
     return e;
@@ -337,6 +491,10 @@ Found& Found::operator=(Found&& other) noexcept {
         copySum = std::move(other.copySum);
         newSum = std::move(other.newSum);
         writtenAt = other.writtenAt;
+        described = other.described;
+        recorded = other.recorded;
+        albumIdentity = other.albumIdentity;
+        albumSum = std::move(other.albumSum);
         fd_ = other.fd_;
         other.fd_ = -1;
     }
@@ -386,19 +544,67 @@ std::vector<Found> Find() {
             continue;
         }
         std::string text;
-        if (!ReadPlainFile(f.infoPath, text)) {
+        int readError = 0;
+        if (!ReadPlainFile(f.infoPath, text, &readError) && readError == ENOENT) {
             // A copy without its description: its save had not begun to change the album,
             // or had finished.
             ::unlink(f.copyPath.c_str());
             ::close(fd);
             continue;
         }
-        if (!ParseDescription(text, f)) {
-            std::fprintf(stderr, "Albumora: %s is not a recovery copy's description; left alone.\n",
-                         f.infoPath.c_str());
+        if (readError != 0 || !ParseDescription(text, f)) {
+            // Only the copy itself is known: it is kept for the user, never removed here.
+            Found bare;
+            bare.copyPath = std::move(f.copyPath);
+            bare.infoPath = std::move(f.infoPath);
+            bare.described = false;
+            f = std::move(bare);
+            f.copyLength = std::uint64_t(st.st_size);
+        }
+        f.writtenAt = st.st_mtime;
+        f.fd_ = fd;
+        found.push_back(std::move(f));
+    }
+
+    for (const std::string& name : NoteNames()) {
+        std::string text;
+        Note n;
+        int readError = 0;
+        if (!ReadPlainFile(name, text, &readError) || !ParseNote(text, n)) {
+            if (readError == ENOENT)
+                continue;
+            std::fprintf(stderr, "Albumora: %s is not a note of a new album; left alone.\n",
+                         name.c_str());
+            continue;
+        }
+        const int fd = ::open(n.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // The new album took its place, or the file went: nothing to offer.
+            if (errno == ENOENT)
+                ::unlink(name.c_str());
+            continue;
+        }
+        struct stat st {};
+        // A running save holds its new file locked.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             continue;
         }
+        if (FileIdentity::From(st) != n.fileIdentity) {
+            // Not the file that was whole when noted: it is an ordinary leftover.
+            ::close(fd);
+            ::unlink(name.c_str());
+            continue;
+        }
+        Found f;
+        f.kind = Kind::NewAlbum;
+        f.album = n.album;
+        f.copyPath = n.file;
+        f.infoPath = name;
+        f.copyLength = std::uint64_t(st.st_size);
+        f.recorded = true;
+        f.albumIdentity = n.albumBefore;
         f.writtenAt = st.st_mtime;
         f.fd_ = fd;
         found.push_back(std::move(f));
@@ -407,8 +613,11 @@ std::vector<Found> Find() {
 }
 
 AlbumState Examine(const Found& f) {
+    // The album beside a new version is whole; whether to offer it is the record's answer.
+    if (f.kind == Kind::NewAlbum)
+        return AlbumState::Damaged;
     std::string album;
-    if (f.album.empty() || !ReadPlainFile(f.album, album))
+    if (!f.described || f.album.empty() || !ReadPlainFile(f.album, album))
         return AlbumState::Damaged;
     if (Matches(album, f.copyLength, f.copySum))
         return AlbumState::Old;
@@ -417,13 +626,77 @@ AlbumState Examine(const Found& f) {
     return AlbumState::Damaged;
 }
 
+SinceRecord CompareWithRecord(Found& f) {
+    if (!f.described)
+        return SinceRecord::AsRecorded;
+    if (f.kind == Kind::NewAlbum)
+        return FileIdentity::Of(f.album) == f.albumIdentity ? SinceRecord::AsRecorded
+                                                            : SinceRecord::Changed;
+    Found now;
+    RecordAlbum(f.album, now);
+    if (f.recorded)
+        return now.albumIdentity == f.albumIdentity && now.albumSum == f.albumSum
+                   ? SinceRecord::AsRecorded
+                   : SinceRecord::Changed;
+    f.recorded = true;
+    f.albumIdentity = now.albumIdentity;
+    f.albumSum = now.albumSum;
+    const safefile::Result r = safefile::Write(f.infoPath, DescriptionOf(f), CopyOptions());
+    if (!r)
+        std::fprintf(stderr, "Albumora: could not record the album in %s (%s).\n",
+                     f.infoPath.c_str(), r.error > 0 ? std::strerror(r.error) : "error");
+    return SinceRecord::FirstSeen;
+}
+
+bool ReadAlbum(const Found& f, std::string& bytes) {
+    return f.described && !f.album.empty() && ReadPlainFile(f.album, bytes);
+}
+
+bool IsPlainAbsolutePath(const std::string& path) {
+    if (path.size() < 2 || path.front() != '/' || path.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ReadCopy(const Found& f, std::string& bytes) {
-    return f.fd_ >= 0 && ReadWhole(f.fd_, bytes) == 0 && Matches(bytes, f.copyLength, f.copySum);
+    if (f.fd_ < 0 || ReadWhole(f.fd_, bytes) != 0)
+        return false;
+    // Without a description only the length it had when found can be checked.
+    // Without a description (or for a new album, which has none) only the length it had when
+    // found can be checked.
+    return f.described && f.kind != Kind::NewAlbum ? Matches(bytes, f.copyLength, f.copySum)
+                                                   : bytes.size() == f.copyLength;
 }
 
 int PutBack(Found& f) {
-    if (f.album.empty())
+    if (!f.described || f.album.empty())
         return ENOENT;
+    if (f.kind == Kind::NewAlbum) {
+        // Beside the album in its folder: one rename puts it in place.
+        if (::rename(f.copyPath.c_str(), f.album.c_str()) != 0)
+            return errno;
+        const auto slash = f.album.rfind('/');
+        const int dir = ::open(f.album.substr(0, slash ? slash : 1).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        ::unlink(f.infoPath.c_str());
+        ::close(f.fd_);
+        f.fd_ = -1;
+        return 0;
+    }
     std::string bytes;
     if (!ReadCopy(f, bytes))
         return EIO;
@@ -439,7 +712,8 @@ int PutBack(Found& f) {
 }
 
 std::string KeptPathFor(const Found& f) {
-    std::string base = !f.album.empty()   ? BaseName(f.album)
+    std::string base = !f.described       ? std::string("Recovery copy")
+                       : !f.album.empty() ? BaseName(f.album)
                        : !f.title.empty() ? f.title
                                           : "Untitled";
     if (base.size() > 4) {
@@ -475,9 +749,24 @@ int KeepAside(Found& f, std::string& keptAs) {
             kept = true;
         } else if (errno != EEXIST) {
             // No links here: the copy moves.
-            if (::rename(f.copyPath.c_str(), keptAs.c_str()) != 0)
+            if (::rename(f.copyPath.c_str(), keptAs.c_str()) == 0) {
+                kept = true;
+            } else if (errno == EXDEV) {
+                // On another volume (a new album beside its album): a copy, under a name
+                // not yet taken.
+                std::string bytes;
+                if (ReadWhole(f.fd_, bytes) != 0)
+                    return EIO;
+                safefile::Options o = CopyOptions();
+                o.replaceExisting = false;
+                const safefile::Result r = safefile::Write(keptAs, bytes, o);
+                if (r)
+                    kept = true;
+                else if (r.error != EEXIST)
+                    return r.error > 0 ? r.error : EIO;
+            } else {
                 return errno;
-            kept = true;
+            }
         }
     }
     if (!kept)

@@ -3,6 +3,7 @@
 #include "Recovery.h"
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -313,9 +314,10 @@ bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // Keeps the old file as backup. A second name needs no copy and leaves the old file where it
-// is; it replaces the previous backup in one step.
-void MakeBackup(const std::string& target, bool exists, const std::string& backup,
-                std::string& movedTo, bool& failed) {
+// is; it replaces the previous backup in one step. Where there are no links the old file is
+// copied to the backup name: it is never moved away, so the file's own name holds the old
+// file until the new one takes its place.
+void MakeBackup(const std::string& target, bool exists, const std::string& backup, bool& failed) {
     if (!exists) {
         ::unlink(backup.c_str());
         return;
@@ -332,12 +334,38 @@ void MakeBackup(const std::string& target, bool exists, const std::string& backu
         if (errno != EEXIST)
             break;
     }
-    // No links here: the old file moves, and comes back if the new one cannot take its place.
-    if (::rename(target.c_str(), backup.c_str()) == 0) {
-        movedTo = backup;
+    const int old = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (old < 0 || ::fstat(old, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (old >= 0)
+            ::close(old);
+        failed = true;
         return;
     }
-    failed = true;
+    Options b;
+    b.createMode = st.st_mode & 07777;
+    b.keepOwnerAndMode = true;
+    b.testSteps = false; // the steps are those of the album's own write
+    const Result copied = Write(
+        backup,
+        [old](Sink& sink) {
+            char buf[kChunk];
+            for (off_t at = 0;;) {
+                const ssize_t r = ::pread(old, buf, sizeof buf, at);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0)
+                    return false;
+                if (r == 0)
+                    return true;
+                if (!sink.Write(buf, std::size_t(r)))
+                    return false;
+                at += r;
+            }
+        },
+        b);
+    ::close(old);
+    failed = !copied;
 }
 
 // Writes bytes over the file from its start; the first step covers half of them, so that a
@@ -473,6 +501,7 @@ Result InPlaceWrite(const std::string& target, const struct stat& old,
         return r;
     }
     Step("synced");
+    r.identity = FileIdentity::OfFd(fd);
     copy.Remove();
     r.inPlace = true;
     return r;
@@ -566,27 +595,43 @@ Result WriteImpl(const std::string& pathIn, const std::string_view* bytes, const
         r.error = errno;
         return r;
     }
-    Step("written");
-
-    std::string movedTo;
-    if (!o.backupPath.empty())
-        MakeBackup(target, exists, Absolute(o.backupPath), movedTo, r.backupFailed);
-    Step("backup");
-    auto putBack = [&] {
-        if (!movedTo.empty())
-            ::rename(movedTo.c_str(), target.c_str());
+    // Whole now: noted before anything else happens, so a stop from here on leaves it offered.
+    // A file written unnamed is named for the note only after the "written" step.
+    recovery::LeftoverNote note;
+    auto noteIt = [&]() -> int {
+        if (int e = aside.GiveName(folder))
+            return e;
+        if (note.Write(target, aside.Name(), FileIdentity::OfFd(fd),
+                       exists ? FileIdentity::From(old) : FileIdentity()) != 0)
+            std::fprintf(stderr, "Albumora: no note of the new file %s could be made.\n",
+                         aside.Name().c_str());
+        return 0;
     };
+    const bool namedAlready = !aside.Name().empty();
+    if (o.noteNewFile && namedAlready)
+        noteIt();
+    Step("written");
+    if (o.noteNewFile && !namedAlready) {
+        if (int e = noteIt()) {
+            r.error = e;
+            return r;
+        }
+    }
+
+    if (!o.backupPath.empty())
+        MakeBackup(target, exists, Absolute(o.backupPath), r.backupFailed);
+    Step("backup");
     if (int e = aside.GiveName(folder)) {
-        putBack();
         r.error = e;
         return r;
     }
     Step("named");
+    r.identity = FileIdentity::OfFd(fd);
     if (!o.replaceExisting ? !PlaceWithoutReplacing(aside.Name(), target)
                            : ::rename(aside.Name().c_str(), target.c_str()) != 0) {
         r.error = errno;
+        r.identity = {};
         aside.Discard();
-        putBack();
         return r;
     }
     aside.Placed();
@@ -665,10 +710,19 @@ int RemoveLeftovers(const std::string& folder) {
         return 0;
     int removed = 0;
     const uid_t me = ::geteuid();
+    bool notesRead = false;
+    std::vector<std::string> noted;
     while (struct dirent* e = ::readdir(dir)) {
         if (!IsTemporaryName(e->d_name))
             continue;
         const std::string name = Join(folder, e->d_name);
+        // A whole new album a stopped save left is the user's: offered at start, not removed.
+        if (!notesRead) {
+            noted = recovery::NotedLeftovers();
+            notesRead = true;
+        }
+        if (std::find(noted.begin(), noted.end(), name) != noted.end())
+            continue;
         struct stat st {};
         if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
             continue;

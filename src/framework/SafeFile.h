@@ -7,7 +7,10 @@
 //   is reserved first, the old contents are kept as a recovery copy in the user's state
 //   folder (synced, and locked while the save runs), and only then is the file rewritten.
 // A leftover temporary file of the program's own in the folder (".albumora-" and six letters
-// or digits, not locked by a running save) is removed at the next write there.
+// or digits, not locked by a running save) is removed at the next write there, unless it is
+// a whole new album a stopped save noted (see Options::noteNewFile).
+
+#include "FileIdentity.h"
 
 #include <sys/types.h>
 
@@ -66,13 +69,17 @@ struct Options {
     // while the new file is written; for copies kept aside under a name not yet taken.
     bool replaceExisting = true;
     // Not empty: the old file is kept under this name, by a second name (hard link) where the
-    // file system has them, else by moving it there (and back, if the new file cannot take its
-    // place). Rewritten in place, the old contents are copied there instead. A file that does
-    // not exist yet removes any file of this name.
+    // file system has them, else by a copy; the old file keeps its name until the new one
+    // takes its place. Rewritten in place, the old contents are copied there too. A file that
+    // does not exist yet removes any file of this name.
     std::string backupPath;
     // Not null: the new file stays open here, read-write, with an exclusive flock held, and
     // the caller closes it.
     int* keepLockedFd = nullptr;
+    // An album: once the new contents are whole on disk, a note in the user's state folder
+    // says so until the new file has taken its place, so that a write stopped in between
+    // leaves a new album that the next start offers, never one removed as a leftover.
+    bool noteNewFile = false;
     // The test hook (Step) may stop the process during this write; off for the settings
     // and page files written beside the album under test.
     bool testSteps = true;
@@ -84,6 +91,7 @@ struct Result {
     bool inPlace = false;      // the file was rewritten where it is
     bool backupFailed = false; // no backup could be made; the write went on
     std::string path;          // the file written (a link's target), absolute
+    FileIdentity identity;     // the file written, as it was left
     explicit operator bool() const { return error == 0; }
 };
 

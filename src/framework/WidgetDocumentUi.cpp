@@ -17,6 +17,11 @@ int WidgetDocumentUi::Message(const QString& text, MsgIcon icon, MsgButtons butt
     return AfxMessageBox(text, icon, buttons, helpContext);
 }
 
+int WidgetDocumentUi::Ask(const QString& text, MsgIcon icon, MsgButtons buttons,
+                          const MsgLabels& labels) {
+    return AfxMessageBox(text, icon, buttons, labels);
+}
+
 QString WidgetDocumentUi::ChooseSaveAs(const QString& caption, const QString& proposedPath,
                                        const QString& filter, const QString& defaultExtension) {
     return ChooseSaveFile(AfxGetMainWnd(), caption, proposedPath, filter, defaultExtension).path();

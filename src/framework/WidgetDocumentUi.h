@@ -10,6 +10,7 @@ public:
     static WidgetDocumentUi& Instance();
 
     int Message(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) override;
+    int Ask(const QString& text, MsgIcon icon, MsgButtons buttons, const MsgLabels& labels) override;
     QString ChooseSaveAs(const QString& caption, const QString& proposedPath, const QString& filter,
                          const QString& defaultExtension) override;
     void BeginBusy() override;

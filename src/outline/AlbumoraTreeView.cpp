@@ -372,6 +372,13 @@ void CAlbumoraTreeView::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        // Delete on the outline deletes the selected item, asking first, as Alt+Delete does.
+        // A label being edited has the key itself: this is the tree's key only.
+        RunCommand(ids::ID_OUTLINE_DELETE);
+        e->accept();
+        return;
+    }
     const QModelIndex current = currentIndex();
     if (e->key() == Qt::Key_Asterisk && current.isValid() && itemsExpandable()) {
         // The item view would open the whole depth at once; the program's own walk keeps to

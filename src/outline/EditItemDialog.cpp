@@ -3,6 +3,9 @@
 #include "Drives.h"
 #include "FileDialogs.h"
 #include "Ids.h"
+#include "MessageBox.h"
+#include "PictureFileOps.h"
+#include "PictureItems.h"
 #include "Text.h"
 #include "ProfileStore.h"
 #include "ResourceStrings.h"
@@ -49,12 +52,14 @@ bool CEditItemDialog::DoDataExchange(bool saveAndValidate) {
         filling_ = true;
         SetControlText(ids::IDC_ITEM_TITLE, DecodeText(title));
         SetControlText(ids::IDC_ITEM_CAPTION, DecodeText(caption));
-        SetControlText(ids::IDC_ITEM_PICTURE, DecodeText(ShownLocation(location)));
+        SetControlText(ids::IDC_ITEM_PICTURE, DecodeText(LocationToShown(ShownLocation(location))));
         filling_ = false;
         pictureModified_ = false;
         // What the controls show, so that OK can tell what the user changed.
         shownTitle_ = ControlText(ids::IDC_ITEM_TITLE);
         shownCaption_ = ControlText(ids::IDC_ITEM_CAPTION);
+        shownPicture_ = ControlText(ids::IDC_ITEM_PICTURE);
+        SetControlText(ids::IDC_ITEM_EXAMPLE, ExampleText());
 
         const bool adding = mode_ == ids::IDS_ADD;
         EnableControl(ids::IDC_ITEM_ADD_NOTE, adding);
@@ -71,10 +76,28 @@ bool CEditItemDialog::DoDataExchange(bool saveAndValidate) {
         caption = CaptionBytes(typedCaption);
     if (pictureModified_) {
         const QString typedPicture = ControlText(ids::IDC_ITEM_PICTURE);
-        if (typedPicture != DecodeText(location))
-            location = EncodeText(typedPicture);
+        if (typedPicture != shownPicture_) {
+            const std::optional<std::string> stored = ShownToLocation(EncodeText(typedPicture));
+            if (!stored) {
+                AfxMessageBox(picturefiles::FormatMessage(ids::IDS_LOCATION_ON_NO_DRIVE,
+                                                          {typedPicture}),
+                              MsgIcon::Warning);
+                GotoControl(ids::IDC_ITEM_PICTURE);
+                return false;
+            }
+            location = *stored;
+        }
     }
     return true;
+}
+
+QString CEditItemDialog::ExampleText() {
+    QString home = QFile::decodeName(QByteArray::fromStdString(HomeFolder()));
+    if (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    return QStringLiteral("For example:  %1/Pictures/Picture.JPG\n"
+                          "or, on the web:  www.korvanel.example/Pictures/Picture.JPG")
+        .arg(home);
 }
 
 void CEditItemDialog::OnButton(int id) {
@@ -85,20 +108,18 @@ void CEditItemDialog::OnButton(int id) {
 void CEditItemDialog::OnBrowse() {
     const int stored = ::GetProfileInt(settings::kSettingsSection, settings::kFilterIndex,
                                        settings::kDefaultFilterIndex);
-    const FileChoice choice =
-        ChooseOpenFile(this, QStringLiteral("Browse"), QString(),
-                       LoadResString(ids::IDS_PICTURE_FILTER), std::max(1, stored));
+    const FileChoice choice = ChooseOpenFile(this, QStringLiteral("Browse"), QString(),
+                                             PictureFileFilter(), PictureFilterEntry(stored));
     if (!choice.ok)
         return;
     ::WriteProfileInt(settings::kSettingsSection, settings::kFilterIndex, choice.filterIndex);
-    // The field holds locations in drive form: a host path has no backslash and would be
-    // taken for a web address.
+    // The album keeps the file in drive form, which OK makes of the path shown.
     const std::string chosen = HostPathToLocation(QFile::encodeName(choice.path()).toStdString());
     if (chosen.empty()) {
         QApplication::beep(); // no drive holds the file
         return;
     }
-    SetControlText(ids::IDC_ITEM_PICTURE, DecodeText(chosen));
+    SetControlText(ids::IDC_ITEM_PICTURE, DecodeText(LocationToShown(chosen)));
     pictureModified_ = true;
 }
 

@@ -24,9 +24,13 @@ public:
     std::string caption;
     std::string location;
 
-    // The picture field's text for a stored location: the program-folder form resolved to
-    // the program's folder, every other location as it is.
+    // The picture field's location for a stored one: the program-folder form resolved to
+    // the program's folder, every other location as it is. The field shows it as a person
+    // reads it (a local file as its host path) and OK stores what was typed in drive form.
     static std::string ShownLocation(const std::string& location);
+    // The example lines under the picture field: a file in the user's home folder, and a
+    // web address.
+    static QString ExampleText();
 
 protected:
     bool DoDataExchange(bool saveAndValidate) override;
@@ -41,4 +45,5 @@ private:
     bool pictureModified_ = false;
     QString shownTitle_;
     QString shownCaption_;
+    QString shownPicture_;
 };

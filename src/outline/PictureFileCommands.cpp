@@ -2,6 +2,7 @@
 
 #include "AlbumoraTreeView.h"
 #include "BrowseForFolder.h"
+#include "Drives.h"
 #include "FileDialogs.h"
 #include "Ids.h"
 #include "LocationEdit.h"
@@ -29,6 +30,12 @@ QString HostText(const std::string& path) {
 
 std::string HostBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The picture file as the messages name it: its host path, or the resolved location where no
+// drive holds it.
+QString ShownPicturePath(const std::string& location) {
+    return DecodeText(LocationToShown(ResolvePicturePath(location)));
 }
 
 std::string HostFolderOf(const std::string& path) {
@@ -116,7 +123,7 @@ void CPictureFileCommands::OnCopyPictureFile() {
     if (outcome != picturefiles::CopyOutcome::Copied)
         AfxMessageBox(
             picturefiles::FormatMessage(ids::IDS_CANNOT_COPY_PICTURE_TO,
-                                        {DecodeText(ResolvePicturePath(location)), folder}),
+                                        {ShownPicturePath(location), folder}),
             MsgIcon::Warning);
 }
 
@@ -126,7 +133,7 @@ void CPictureFileCommands::OnDeletePictureFile() {
         return;
     const HTREEITEM item = tree.GetSelectedItem();
     const std::string location = tree.GetItemData(item)->location;
-    const QString shown = DecodeText(ResolvePicturePath(location));
+    const QString shown = ShownPicturePath(location);
     if (AfxMessageBox(picturefiles::FormatMessage(ids::IDS_DELETE_PICTURE_QUESTION, {shown}),
                       MsgIcon::Question, MsgButtons::YesNoCancel) != IDYES)
         return;

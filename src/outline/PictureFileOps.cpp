@@ -132,19 +132,27 @@ CopyOutcome CopyPictureFile(const std::string& source, const std::string& dest, 
     };
     if (source.empty() || dest.empty())
         return fail(ENOENT);
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or a device is never opened for reading in the usual way: that would wait, the
+    // whole program with it, until something wrote to it.
+    struct stat named {};
+    if (::stat(source.c_str(), &named) != 0)
+        return fail(errno);
+    if (!S_ISREG(named.st_mode))
+        return fail(S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return fail(errno);
     struct stat info {};
     int kind = 0;
     if (::fstat(in, &info) != 0)
         kind = errno;
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode)) // replaced between the look and the open
         kind = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     if (kind != 0) {
         ::close(in);
         return fail(kind);
     }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     // Writing over the picture itself would cut it short before it is read.
     struct stat target {};
     if (::stat(dest.c_str(), &target) == 0 && target.st_dev == info.st_dev &&

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QSysInfo>
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -68,7 +69,7 @@ void CPictureImport::OnImportPictures() {
                                        settings::kDefaultFilterIndex);
     const FileChoice choice =
         ChooseOpenFile(nullptr, LoadResString(ids::IDS_IMPORT_PICTURES), QString(),
-                       LoadResString(ids::IDS_PICTURE_FILTER), std::max(1, stored), true);
+                       PictureFileFilter(), PictureFilterEntry(stored), true);
     if (!choice.ok)
         return; // cancelled: nothing is kept
     std::vector<std::string> paths;
@@ -102,16 +103,18 @@ OutlineEdit CPictureImport::CreatePictureItems(const std::vector<std::string>& h
                                     settings::kDefaultIndent) != 0
                         ? 1
                         : 0;
+    dialog.fileNameTitles = settings::GetUseFileNamesAsTitles() != 0 ? 1 : 0;
     if (dialog.DoModal() != ids::IDOK)
         return nothing;
     // A disabled box still decides, but only a choice the user could make is kept.
     if (allowIndent)
         ::WriteProfileInt(settings::kSettingsSection, settings::kIndent, dialog.indent);
+    settings::SetUseFileNamesAsTitles(dialog.fileNameTitles);
     const HTREEITEM place = tree.IsValid(selected) ? selected : TVI_NONE;
     WaitCursor wait;
-    return dropped
-               ? edits_.DropPictures(place, dialog.indent != 0, locations)
-               : edits_.ImportPictures(place, dialog.indent != 0, locations);
+    const std::vector<std::string> titles = PictureTitles(locations, dialog.fileNameTitles != 0);
+    return dropped ? edits_.DropPictures(place, dialog.indent != 0, locations, titles)
+                   : edits_.ImportPictures(place, dialog.indent != 0, locations, titles);
 }
 
 void CPictureImport::DropFiles(const std::vector<std::string>& hostPaths) {

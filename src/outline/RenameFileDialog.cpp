@@ -50,7 +50,8 @@ void CRenameFileDialog::OnOK() {
                           : picturefiles::RenameNoReplace(hostPath_, target);
     if (error != 0) {
         Refuse(picturefiles::FormatMessage(ids::IDS_CANNOT_RENAME_PICTURE,
-                                           {DecodeText(oldName_), DecodeText(location)}));
+                                           {DecodeText(oldName_),
+                                            DecodeText(LocationToShown(location))}));
         return;
     }
     resultPath_ = location;

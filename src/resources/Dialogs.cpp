@@ -41,8 +41,8 @@ constexpr ControlTemplate kEditItem[] = {
     {K::GroupBox, -1, "&Picture File", 7, 38, 293, 76, kNone},
     {K::MultiLineEdit, IDC_ITEM_PICTURE, "", 14, 51, 222, 28, kBorder},
     {K::PushButton, IDC_ITEM_BROWSE, "&Browse...", 243, 51, 50, 14, kNone},
-    {K::Label, -1,
-     "For example:  C:\\Pictures\\Picture.JPG\n"
+    {K::Label, IDC_ITEM_EXAMPLE,
+     "For example:  /home/anna/Pictures/Picture.JPG\n"
      "or, on the web:  www.korvanel.example/Pictures/Picture.JPG",
      14, 86, 279, 20, kNone},
     {K::Label, -1, "C&aption:", 7, 121, 60, 8, kNone},
@@ -223,8 +223,9 @@ constexpr ControlTemplate kSlideShowPage[] = {
 constexpr ControlTemplate kImportPictures[] = {
     {K::CheckBox, IDC_IMPORT_INDENT, "Indent pictures below selected item?", 12, 14, 141, 10,
      kNone},
-    {K::DefaultPushButton, IDOK, "&OK", 24, 44, 50, 14, kGroup},
-    {K::PushButton, IDCANCEL, "&Cancel", 91, 44, 50, 14, kNone},
+    {K::CheckBox, IDC_IMPORT_FILE_NAMES, "Use file names as titles", 12, 30, 141, 10, kNone},
+    {K::DefaultPushButton, IDOK, "&OK", 24, 54, 50, 14, kGroup},
+    {K::PushButton, IDCANCEL, "&Cancel", 91, 54, 50, 14, kNone},
 };
 
 const DialogTemplate kDialogs[] = {
@@ -245,7 +246,7 @@ const DialogTemplate kDialogs[] = {
     {IDD_APPEARANCE_PAGE, "Appearance", 194, 143, kFont, kFontSize, kAppearancePage, kDlgChild},
     {IDD_PICTURES_PAGE, "Pictures", 228, 143, kFont, kFontSize, kPicturesPage, kDlgChild},
     {IDD_SLIDE_SHOW_PAGE, "Slide Show", 194, 143, kFont, kFontSize, kSlideShowPage, kDlgChild},
-    {IDD_IMPORT_PICTURES, "Import Pictures", 165, 68, kFont, kFontSize, kImportPictures,
+    {IDD_IMPORT_PICTURES, "Import Pictures", 165, 78, kFont, kFontSize, kImportPictures,
      kDlgSysMenu},
 };
 

@@ -156,6 +156,7 @@ constexpr int IDS_BODY_WITH_PICTURE = 1042;
 constexpr int IDS_BODY_PLAIN = 1043;
 constexpr int IDS_IMG_ONLOAD = 1045;
 // Safe saving and recovery copies.
+constexpr int IDS_LOCATION_ON_NO_DRIVE = 1300; // "%s": the typed host path
 constexpr int IDS_FILE_SIZE_LIMIT = 1100;
 constexpr int IDS_NO_RECOVERY_COPY = 1101;
 constexpr int IDS_RECOVERY_INTERRUPTED = 1102;
@@ -164,6 +165,32 @@ constexpr int IDS_RECOVERY_KEEP_NOTE = 1104;
 constexpr int IDS_RECOVERY_OPEN_CHANGES = 1105;
 constexpr int IDS_RECOVERY_PUT_BACK_FAILED = 1106;
 constexpr int IDS_RECOVERY_KEEP_FAILED = 1107;
+constexpr int IDS_RECOVERY_ALBUM_INFO = 1140;     // "%1": one of the three below
+constexpr int IDS_RECOVERY_COPY_INFO = 1141;
+constexpr int IDS_RECOVERY_FILE_INFO = 1142;      // bytes, items, time of change
+constexpr int IDS_RECOVERY_FILE_UNREADABLE = 1143; // bytes, time of change
+constexpr int IDS_RECOVERY_FILE_MISSING = 1144;
+constexpr int IDS_RECOVERY_OPEN_AS_IS = 1145;
+constexpr int IDS_RECOVERY_PUT_BACK = 1146;
+constexpr int IDS_RECOVERY_STALE = 1147;          // album, where the copy went
+constexpr int IDS_RECOVERY_UNDESCRIBED = 1148;    // where the copy went
+constexpr int IDS_RECOVERY_DAMAGED = 1149;        // said before a damaged album shows
+constexpr int IDS_RECOVERY_KEPT_ON_SAVE = 1150;   // where the copy went
+constexpr int IDS_RECOVERY_STALE_CHANGES = 1161;  // album, where the copy went
+constexpr int IDS_RECOVERY_STALE_NEW = 1162;      // album, where the new album went
+constexpr int IDS_RECOVERY_NEW_ALBUM = 1163;      // a whole new album beside its album
+constexpr int IDS_RECOVERY_PUT_NEW = 1164;
+// An album changed on disk by someone else.
+constexpr int IDS_OUTSIDE_CHANGE_SAVE = 1151;
+constexpr int IDS_OUTSIDE_SAVE_OVER = 1152;
+constexpr int IDS_OUTSIDE_SAVE_AS = 1153;
+constexpr int IDS_OUTSIDE_AUTOSAVE_SKIPPED = 1154;
+constexpr int IDS_OUTSIDE_CHANGE_NOTICE = 1155;
+constexpr int IDS_OUTSIDE_RELOAD = 1156;
+constexpr int IDS_OUTSIDE_KEEP_MINE = 1157;
+constexpr int IDS_OPEN_ELSEWHERE = 1158;
+constexpr int IDS_OPEN_ELSEWHERE_GO = 1159;
+constexpr int IDS_OPEN_ELSEWHERE_HERE = 1160;
 // Undo and Redo.
 constexpr int IDS_UNDO_MENU = 1200; // "&Undo\tCtrl+Z": nothing named
 constexpr int IDS_REDO_MENU = 1201;
@@ -208,6 +235,7 @@ constexpr int IDC_ITEM_CAPTION = 1001;
 constexpr int IDC_ITEM_PICTURE = 1002;
 constexpr int IDC_ITEM_BROWSE = 1006;
 constexpr int IDC_ITEM_ADD_NOTE = 1039;
+constexpr int IDC_ITEM_EXAMPLE = 1007; // the example lines, naming a file in the home folder
 // Paste (164) and Drop (163).
 constexpr int IDC_PASTE_ABOVE = 1002;
 constexpr int IDC_PASTE_BELOW = 1003;
@@ -215,6 +243,7 @@ constexpr int IDC_DROP_ABOVE = 1072;
 constexpr int IDC_DROP_BELOW = 1073;
 // Import Pictures (170).
 constexpr int IDC_IMPORT_INDENT = 1037;
+constexpr int IDC_IMPORT_FILE_NAMES = 1038; // "Use file names as titles"
 // Rename Picture File (140).
 constexpr int IDC_RENAME_OLD_NAME = 1041;
 constexpr int IDC_RENAME_NEW_NAME = 1042;

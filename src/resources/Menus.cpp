@@ -46,7 +46,7 @@ constexpr MenuEntry kMainMenu[] = {
     // Stands for the recent-file list, which replaces it when it has entries.
     {MenuKind::Item, ID_FILE_MRU_FIRST, "Recent File", true},
     Separator(),
-    Item(ID_APP_EXIT, "E&xit"),
+    Item(ID_APP_EXIT, "E&xit\tCtrl+Q"),
     End(),
 
     // Also the outline pane's context menu.
@@ -145,6 +145,9 @@ constexpr Accelerator kMainAccelerators[] = {
     // Added after the table's own entries, so no earlier key changes its command.
     {Qt::Key_Y, kCtrl, ID_EDIT_REDO},
     {Qt::Key_Z, kCtrl | kShift, ID_EDIT_REDO},
+    // The desktop's own keys, beside the table's: none of them is taken above.
+    {Qt::Key_Q, kCtrl, ID_APP_EXIT},
+    {Qt::Key_F, kCtrl, ID_SEARCH_SEARCH},
 };
 
 // Buttons of 16 by 15 pixels; 0 is a separator.

@@ -108,14 +108,58 @@ constexpr StringEntry kStrings[] = {
            "the copy that keeps it safe meanwhile could not be made in %2: %3. The album was not "
            "changed."},
     {1102, "A save of the album\n%1\nwas interrupted, and the album is now cut short or cannot be "
-           "read. A copy of the album as it was before that save is kept."},
+           "read. A copy of the album as it was before that save is kept. Putting it back "
+           "replaces the album as it is now."},
     {1103, "Albumora was ended before the changes to the album\n%1\nwere saved. They are kept in "
            "a recovery copy."},
-    {1104, "Keep the Copy Aside keeps it as\n%1\nand does not ask again. Closing this window asks "
-           "again at the next start."},
+    {1104, "Keep the Copy Aside keeps it as\n%1\nchanges nothing else and does not ask again. "
+           "Closing this window asks again at the next start."},
     {1105, "&Open the Changes"},
     {1106, "Cannot put the old album back in %1."},
     {1107, "Cannot keep the recovery copy aside in %1."},
+    {1140, "The album now:  %1"},
+    {1141, "The copy:  %1"},
+    {1142, "%1 bytes, %2 items, changed %3"},
+    {1143, "%1 bytes, cannot be read as an album, changed %2"},
+    {1144, "not there"},
+    {1145, "&Open the Album as It Is"},
+    {1146, "&Put the Old Album Back"},
+    {1147, "The album\n%1\nwas saved again after a save of it had been interrupted, so the copy "
+           "of the album as it was before that save is out of date. It was not put back; it is "
+           "kept as\n%2"},
+    {1148, "A recovery copy was found whose description cannot be read. It is kept as\n%1\nOpen "
+           "it to see what it holds."},
+    {1149, "The album\n%1\nis damaged: a save of it was interrupted, and it is cut short or "
+           "mixed with its new contents. It opens as it is now.\n\nThe album as it was before that "
+           "save is kept in a recovery copy. When you save this album, that copy is kept aside, "
+           "so what the damage lost can still be found there."},
+    {1150, "The copy of the album as it was before the interrupted save, with what the damage "
+           "lost, is kept as\n%1"},
+    {1151, "%1\nThis album was changed on disk by another program (or another Albumora window) "
+           "since you opened or last saved it.\n\nSave over it, and the other version is lost "
+           "(but for the backup file, where backups are on)? Or save your album under another "
+           "name?"},
+    {1152, "Save &Over It"},
+    {1153, "Save &As..."},
+    {1154, "%1 was changed by another program: not saved automatically. Save it to choose what "
+           "happens."},
+    {1155, "%1\nThis album was changed on disk by another program (or another Albumora window)."
+           "\n\nReload it from disk? Changes you have not saved are then lost. Or keep your "
+           "album as it is here?"},
+    {1156, "&Reload"},
+    {1157, "&Keep Mine"},
+    {1158, "The album\n%1\nis open in another Albumora window. Go to that window?\n\nOpening it "
+           "here as well lets the two windows save over each other's changes."},
+    {1159, "&Go to That Window"},
+    {1160, "Open It &Here"},
+    {1161, "The album\n%1\nwas changed after Albumora was ended with unsaved changes to it, so "
+           "those changes are out of date. They were not opened; they are kept as\n%2"},
+    {1162, "The album\n%1\nwas changed after a save of it was stopped, so the new version that "
+           "save left beside it is out of date. It was not put in place; it is kept as\n%2"},
+    {1163, "A save of the album\n%1\nwas stopped before the new version took the album's place. "
+           "The album is as it was before that save (or is not there); the new version is kept "
+           "beside it. Putting it in place replaces the album as it is now."},
+    {1164, "&Put the New Album in Place"},
 
     // Undo and Redo: this program's wording.
     {1200, "&Undo\tCtrl+Z"},
@@ -135,6 +179,10 @@ constexpr StringEntry kStrings[] = {
     {1210, "the file is no longer there."},
     {1211, "the file is no longer in the trash."},
     {1212, "a file of that name is there now."},
+
+    // The item editor: a typed folder that no drive of the table holds.
+    {1300, "The picture \"%s\" is in a folder the album cannot name: it is on none of the drives "
+           "Albumora knows (see Drives in the help)."},
 
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},

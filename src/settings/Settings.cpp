@@ -139,6 +139,12 @@ std::string GetPictureEditingProgram() {
 bool SetPictureEditingProgram(const std::string& path) {
     return writeText(kPictureEditingProgram, path);
 }
+int GetUseFileNamesAsTitles() {
+    return readInt(kUseFileNamesAsTitles, kDefaultUseFileNamesAsTitles);
+}
+bool SetUseFileNamesAsTitles(int on) {
+    return writeInt(kUseFileNamesAsTitles, on);
+}
 
 WindowPlacement GetWindowPlacement() {
     WindowPlacement p;
@@ -147,11 +153,14 @@ WindowPlacement GetWindowPlacement() {
     p.width = ::GetProfileInt(kWindowSection, kWindowWidth, 0);
     p.height = ::GetProfileInt(kWindowSection, kWindowHeight, 0);
     p.maximized = ::GetProfileInt(kWindowSection, kWindowMaximized, 0) != 0;
+    p.outlineWidth = ::GetProfileInt(kWindowSection, kWindowOutlineWidth, 0);
     // Sizes beyond any screen come from a damaged or hand-made store.
     constexpr int kLargest = 1 << 15;
     if (p.width <= 0 || p.height <= 0 || p.width > kLargest || p.height > kLargest ||
         std::abs(p.left) > kLargest || std::abs(p.top) > kLargest)
         return {};
+    if (p.outlineWidth < 0 || p.outlineWidth > kLargest)
+        p.outlineWidth = 0;
     return p;
 }
 
@@ -166,7 +175,8 @@ bool SetWindowPlacement(const WindowPlacement& p) {
     return ::WriteProfileSection(kWindowSection,
                                  {number(kWindowLeft, p.left), number(kWindowTop, p.top),
                                   number(kWindowWidth, p.width), number(kWindowHeight, p.height),
-                                  number(kWindowMaximized, p.maximized ? 1 : 0)});
+                                  number(kWindowMaximized, p.maximized ? 1 : 0),
+                                  number(kWindowOutlineWidth, p.outlineWidth)});
 }
 
 std::string GetMailCommand() {

@@ -20,6 +20,8 @@ inline constexpr const char* kWindowTop = "Top";
 inline constexpr const char* kWindowWidth = "Width";
 inline constexpr const char* kWindowHeight = "Height";
 inline constexpr const char* kWindowMaximized = "Maximized";
+// The outline pane's width in pixels, as last seen with both panes showing.
+inline constexpr const char* kWindowOutlineWidth = "OutlineWidth";
 // The program that takes a message with its pictures: a program name looked for on the PATH,
 // or a path. Not a settings-dialog value; when none is named, the desktop's xdg-email.
 inline constexpr const char* kMailSection = "Mail";
@@ -43,6 +45,8 @@ inline constexpr const char* kFilterIndex = "FilterIndex";
 inline constexpr const char* kHTMLText = "HTMLText";
 inline constexpr const char* kPictureEditingProgram = "PictureEditingProgram";
 inline constexpr const char* kScaleMode = "ScaleMode";
+// Import Pictures and dropped files: titles from the files' names rather than their paths.
+inline constexpr const char* kUseFileNamesAsTitles = "UseFileNamesAsTitles";
 
 // Value name formats of sections "Search" (1 to 20) and "Recent File List" (1 to MRUFiles).
 inline constexpr const char* kMRUSearchItemFormat = "MRUSearchItem%d";
@@ -76,6 +80,7 @@ inline constexpr std::int32_t kDefaultPictureDriveLetter = ' ';
 inline constexpr std::int32_t kDefaultIndent = 1;
 inline constexpr std::int32_t kDefaultFilterIndex = 0;
 inline constexpr std::int32_t kDefaultScaleMode = kScaleReduceToFit;
+inline constexpr std::int32_t kDefaultUseFileNamesAsTitles = 0;
 // StartupFileName, HTMLText and PictureEditingProgram default to the empty text.
 
 // Accepted ranges, bounds included; a value outside reads as the default.
@@ -103,6 +108,7 @@ std::string GetHTMLText();
 int GetScaleMode();
 // The picture editing program's host path, as chosen; empty when none is set.
 std::string GetPictureEditingProgram();
+int GetUseFileNamesAsTitles();
 
 // Writes of the same values; each returns the store's success flag.
 bool SetAutoSaveMinutes(int minutes);
@@ -121,11 +127,13 @@ bool SetPictureDriveLetter(char letter);
 bool SetHTMLText(const std::string& html);
 bool SetScaleMode(int mode);
 bool SetPictureEditingProgram(const std::string& path);
+bool SetUseFileNamesAsTitles(int on);
 
 // The main window as it was left: its normal (not maximised) frame place and client size.
 struct WindowPlacement {
     int left = 0, top = 0, width = 0, height = 0;
     bool maximized = false;
+    int outlineWidth = 0; // 0: not kept; the panes start a quarter and three quarters
     bool IsKnown() const { return width > 0 && height > 0; }
 };
 // Unknown (zero size) when nothing usable is stored.

@@ -4,15 +4,18 @@
 #include "AppFixture.h"
 #include "AlbumoraHtmlView.h"
 #include "Ids.h"
+#include "InstanceFixture.h"
 #include "MessageBox.h"
 #include "RecentFileList.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +44,20 @@ private:
     QString dir_;
     bool mounted_ = false;
 };
+
+// Another program replaces the album: a new file under its name, or the same file rewritten.
+void ChangeElsewhere(const QString& album, const QByteArray& bytes, bool inPlace) {
+    if (inPlace) {
+        WriteFile(album, bytes);
+        // A time of change no clock tick could make equal to the one read.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(album).constData(), times, 0);
+        return;
+    }
+    const QString aside = album + ".sync-tmp";
+    WriteFile(aside, bytes);
+    QVERIFY(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(album).constData()) == 0);
+}
 
 QStringList EntriesOf(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -497,10 +514,179 @@ private slots:
         QVERIFY(QDir(folder).removeRecursively());
         ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, ids::IDOK); });
         QVERIFY(!doc()->DoSave(p));
-        QCOMPARE(Messages(), QStringList{QStringLiteral("Gone.abm\nFailed to save document.")});
+        QCOMPARE(Messages(), QStringList{QStringLiteral("Gone.abm\nInvalid filename.")});
         QVERIFY(doc()->IsModified());
         QCOMPARE(Tree().GetCount(), size_t(2));
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+
+    // What another program wrote is never overwritten unseen.
+    void aSaveOverAnAlbumChangedElsewhereAsksFirst_data() {
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<int>("answer"); // IDYES save over, IDNO save as, IDCANCEL
+        QTest::newRow("replaced, save over") << false << int(IDYES);
+        QTest::newRow("replaced, save as") << false << int(IDNO);
+        QTest::newRow("replaced, cancel") << false << int(ids::IDCANCEL);
+        QTest::newRow("rewritten, cancel") << true << int(ids::IDCANCEL);
+        QTest::newRow("rewritten, save over") << true << int(IDYES);
+    }
+    void aSaveOverAnAlbumChangedElsewhereAsksFirst() {
+        QFETCH(bool, inPlace);
+        QFETCH(int, answer);
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const QString p = path(QString("Shared-%1.abm").arg(QTest::currentDataTag()).replace(' ', '-'));
+        AddItem("mine");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("more of mine");
+        doc()->SetModifiedFlag(true);
+        const QByteArray mine = OutlineBytes();
+        const QByteArray theirs = QByteArray(FileBytes(p)).append(FileBytes(p));
+        ChangeElsewhere(p, theirs, inPlace);
+        const QString other = path(QString("Mine-%1.abm").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QStringList buttons;
+        ModalDriver::Answer([&](QWidget* m) {
+            for (QAbstractButton* b : m->findChildren<QAbstractButton*>())
+                buttons << b->text();
+            QVERIFY(PressMessageBoxButton(m, answer));
+        });
+        if (answer == IDNO)
+            ModalDriver::Answer([&](QWidget* m) { QVERIFY(AnswerFileDialog(m, {other})); });
+        doc()->OnFileSave();
+        QVERIFY(Messages().first().contains("changed on disk by another program"));
+        QVERIFY2(buttons.contains("Save &Over It") && buttons.contains("Save &As..."),
+                 qPrintable(buttons.join('|')));
+        QCOMPARE(FileBytes(p), answer == IDYES ? mine : theirs);
+        QCOMPARE(doc()->IsModified(), answer == ids::IDCANCEL);
+        if (answer == IDNO) {
+            QCOMPARE(FileBytes(other), mine);
+            QCOMPARE(doc()->GetPathName(), other);
+        }
+        // Once saved over, the album is ours again: the next save asks nothing.
+        if (answer == IDYES) {
+            ModalDriver::ClearLog();
+            AddItem("still mine");
+        doc()->SetModifiedFlag(true);
+            doc()->OnFileSave();
+            QVERIFY(Messages().isEmpty());
+            QCOMPARE(FileBytes(p), OutlineBytes());
+        }
+    }
+
+    void theAutomaticSaveSkipsAnAlbumChangedElsewhere() {
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const QString p = path("AutoShared.abm");
+        AddItem("mine");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("more");
+        doc()->SetModifiedFlag(true);
+        const QByteArray theirs = "not ours";
+        ChangeElsewhere(p, theirs, false);
+        Store().WriteProfileInt("Settings", "AutoSave", 1);
+        app->Frame()->OnTimer();
+        QVERIFY(Messages().isEmpty()); // no question in the middle of the user's work
+        QCOMPARE(FileBytes(p), theirs);
+        QVERIFY(doc()->IsModified());
+        QVERIFY2(app->Frame()->MessagePaneText().contains("not saved automatically"),
+                 qPrintable(app->Frame()->MessagePaneText()));
+    }
+
+    void closingAsksBeforeSavingOverAnAlbumChangedElsewhere() {
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const QString p = path("CloseShared.abm");
+        AddItem("mine");
+        QVERIFY(doc()->DoSave(p));
+        AddItem("more");
+        doc()->SetModifiedFlag(true);
+        ChangeElsewhere(p, "theirs", false);
+        // Save changes? Yes; then the question about the other version: Cancel.
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, IDYES)); });
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDCANCEL)); });
+        QVERIFY(!app->Frame()->close());
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY(Messages().at(1).contains("changed on disk by another program"));
+        QVERIFY(app->Frame()->isVisible());
+        QCOMPARE(FileBytes(p), QByteArray("theirs"));
+        QVERIFY(doc()->IsModified());
+    }
+
+    void theWindowSaysOnceThatTheAlbumChanged() {
+        Store().WriteProfileInt("Settings", "SaveBackup", 0);
+        const QString p = path("Noticed.abm");
+        AddItem("mine");
+        QVERIFY(doc()->DoSave(p));
+        app->OnActivated();
+        QVERIFY(Messages().isEmpty()); // unchanged: nothing to say
+        // Theirs has two items.
+        QByteArray theirs;
+        {
+            OutlineTree t;
+            t.InsertItem("one");
+            t.InsertItem("two");
+            std::string bytes;
+            ArchiveWriter w(bytes);
+            WriteOutline(t, w);
+            w.Flush();
+            theirs = QByteArray::fromStdString(bytes);
+        }
+        ChangeElsewhere(p, theirs, false);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, IDNO)); }); // keep mine
+        app->OnActivated();
+        QCOMPARE(Messages().size(), 1);
+        app->OnActivated(); // said once
+        QCOMPARE(Messages().size(), 1);
+        QCOMPARE(Tree().GetCount(), size_t(1));
+        // A further change is said again; Reload reads theirs.
+        ChangeElsewhere(p, theirs, true);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, IDYES)); });
+        app->OnActivated();
+        QCOMPARE(Messages().size(), 2);
+        QCOMPARE(Tree().GetCount(), size_t(2));
+        QVERIFY(!doc()->IsModified());
+        QCOMPARE(doc()->GetPathName(), p);
+    }
+
+    void anAlbumOpenInAnotherWindowOffersToGoThere_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("go there") << int(IDYES);
+        QTest::newRow("open it here") << int(IDNO);
+    }
+    void anAlbumOpenInAnotherWindowOffersToGoThere() {
+        QFETCH(int, answer);
+        const QString p = path(QString("Elsewhere-%1.abm").arg(answer));
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        app->OnFileNew();
+        instance_fixture::Servers servers;
+        QVERIFY(!servers.AddWithDocument(InstanceFolder(), "Elsewhere.abm - Albumora",
+                                         QFile::encodeName(p).toStdString())
+                     .empty());
+        QStringList buttons;
+        ModalDriver::Answer([&](QWidget* m) {
+            for (QAbstractButton* b : m->findChildren<QAbstractButton*>())
+                buttons << b->text();
+            QVERIFY(PressMessageBoxButton(m, answer));
+        });
+        QCOMPARE(app->OpenDocumentFile(p), answer == IDNO);
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY2(Messages().first().contains("is open in another Albumora window"),
+                 qPrintable(Messages().first()));
+        QVERIFY(buttons.contains("&Go to That Window") && buttons.contains("Open It &Here"));
+        QCOMPARE(doc()->GetPathName(), answer == IDNO ? p : QString());
+        QCOMPARE(servers.Forwarded().size(), std::size_t(answer == IDYES ? 1 : 0));
+    }
+
+    void aFailedBackupIsWarnedOfAfterTheSave() {
+        const QString p = path("Warned.abm");
+        AddItem("one");
+        QVERIFY(doc()->DoSave(p));
+        QVERIFY(QDir().mkpath(path("Warned.BAK/inside"))); // no file can take the backup's name
+        AddItem("two");
+        doc()->SetModifiedFlag(true);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        QVERIFY(doc()->DoSave(p));
+        QCOMPARE(Messages(), QStringList{QString("Warning:  Cannot save backup file %1.").arg(path("Warned.BAK"))});
+        QCOMPARE(FileBytes(p), OutlineBytes());
     }
 
     void theEngineHelpersStartWithDefaultSignals() {

@@ -11,13 +11,18 @@
 #include "RecoveryOffer.h"
 
 #include <QDialog>
+#include <QLocale>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
+#include <cstddef>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -138,6 +143,64 @@ int SignalChild(const QString& album, int signal, const QString& expectedOut) {
     return rc;
 }
 
+// Opens the unsaved changes the start offers, and is killed before they are saved.
+int ChangesChild() {
+    ModalDriver::Answer([](QWidget* m) { PressDialogButton(m, IDC_PUT_BACK); });
+    auto app = StartApp();
+    if (!app)
+        return 70;
+    std::printf("opened: %d modified: %d\n", int(Tree().GetCount()),
+                int(app->Document()->IsModified()));
+    std::fflush(stdout);
+    ::raise(SIGKILL);
+    return 72;
+}
+
+// Starts as the program's main() does, with a start-up album that is not an album, and sends
+// itself an end signal while "Unexpected file format." shows.
+int StartSignalChild(const QString& notAnAlbum) {
+    ModalDriver::Answer([](QWidget*) { ::raise(SIGTERM); });
+    CAlbumoraApp app;
+    if (!app.InitInstance({notAnAlbum}))
+        return app.Ending() ? app.EndCode() : 1;
+    // Had the signal been lost, a second one must still end the program.
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    const int rc = QApplication::exec();
+    app.ExitInstance();
+    return rc == 0 ? 2 : 100 + rc;
+}
+
+// The start's offer, as this user; the messages shown go to stdout.
+int OfferChild() {
+    ModalDriver::ClearLog();
+    const bool changes = bool(OfferRecoveryCopies().changes);
+    for (const QString& m : Messages())
+        std::printf("%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+    std::fflush(stdout);
+    return changes ? 1 : 0;
+}
+
+// A volume without hard links for this process and what it starts: link() and linkat() are
+// refused, and so are unnamed files, as on a FAT card or a FUSE share.
+void RefuseLinks() {
+    constexpr unsigned kTmpFile = 020000000; // __O_TMPFILE
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 5, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFile, 2, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+
 // ---- the parent side ----
 
 struct ChildResult {
@@ -147,15 +210,17 @@ struct ChildResult {
 };
 
 // Runs the child without the powers that override file permissions.
-ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env) {
+ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env, bool noLinks = false) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setChildProcessModifier([] {
+    p.setChildProcessModifier([noLinks] {
         // As started from a desktop or a terminal, whatever ignores signals here.
         ResetSignalsForChild();
         for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
             ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        if (noLinks)
+            RefuseLinks();
     });
     p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
     ChildResult r;
@@ -215,6 +280,35 @@ class TestSafeSave : public QObject {
         WriteFile(album, old);
         ::chmod(S(folder).c_str(), 0555);
         return album;
+    }
+
+    // The start after a save aside was stopped: a whole new album left beside the album is
+    // offered (and here put in place), never removed as a leftover; nothing else is asked.
+    void NextStartAfterAStopAside(const QString& album, const QString& stop, const QByteArray& next,
+                                  bool namedFromTheStart = false) {
+        // Written unnamed, a file stopped at "written" vanishes with the process.
+        const bool offered =
+            stop == "backup" || stop == "named" || (stop == "written" && namedFromTheStart);
+        QString shown;
+        if (offered)
+            ModalDriver::Answer([&](QWidget* m) {
+                shown = FindControl(m, IDC_TEXT)->property("text").toString();
+                QVERIFY(PressDialogButton(m, IDC_PUT_BACK));
+            });
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), offered ? 1 : 0);
+        if (offered) {
+            QVERIFY2(shown.contains(album) && shown.contains("was stopped before the new version"),
+                     qPrintable(shown));
+            QCOMPARE(FileBytes(album), next);
+            QStringList entries = Entries(QFileInfo(album).path());
+            entries.removeAll("Album.BAK");
+            QCOMPARE(entries, QStringList{"Album.abm"});
+        }
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(ModalDriver::Log().isEmpty());
     }
 
     QProcessEnvironment Env(const QString& stop = {}) {
@@ -360,7 +454,7 @@ private slots:
                 shownText = FindControl(m, IDC_TEXT)->property("text").toString();
                 qobject_cast<QDialog*>(m)->reject();
             });
-        QVERIFY(!OfferRecoveryCopies());
+        QVERIFY(!OfferRecoveryCopies().changes);
         QCOMPARE(ModalDriver::Log().size(), answer.isEmpty() ? 0 : 1);
         if (!answer.isEmpty()) {
             QCOMPARE(ModalDriver::Log().first().dialogId, IDD_RECOVERY);
@@ -377,14 +471,14 @@ private slots:
             // Asked again at the next start.
             QCOMPARE(Descriptions().size(), 1);
             press(IDC_PUT_BACK);
-            QVERIFY(!OfferRecoveryCopies());
+            QVERIFY(!OfferRecoveryCopies().changes);
             QCOMPARE(FileBytes(album), old);
         }
         // Handled: not offered again, nothing left.
         QVERIFY(Copies().isEmpty());
         QVERIFY(Descriptions().isEmpty());
         ModalDriver::ClearLog();
-        QVERIFY(!OfferRecoveryCopies());
+        QVERIFY(!OfferRecoveryCopies().changes);
         QVERIFY(ModalDriver::Log().isEmpty());
     }
 
@@ -418,6 +512,7 @@ private slots:
         if (backup)
             QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
         QVERIFY(Copies().isEmpty()); // nothing to recover: the album was never cut short
+        NextStartAfterAStopAside(album, stop, next);
 
         // The next save there leaves the album and nothing else.
         Store().WriteProfileInt("Settings", "SaveBackup", 0);
@@ -525,9 +620,300 @@ private slots:
         QVERIFY(app->Document()->IsModified());
         QCOMPARE(OutlineBytes(), unsaved);
         QCOMPARE(FileBytes(album), old);
+        // Kept until the changes are saved: a crash before that must not lose them.
+        QCOMPARE(Copies().size(), 1);
+        app->Document()->OnFileSave();
+        QVERIFY(!app->Document()->IsModified());
+        QCOMPARE(FileBytes(album), unsaved);
         QVERIFY(Copies().isEmpty());
+        QVERIFY(Descriptions().isEmpty());
         StopApp(app);
         Store().WriteProfileInt("Settings", "RadioButton", 3);
+    }
+
+
+    // On a volume without hard links, the album's name holds the old or the new album at
+    // every step, the backup is the old one, and the next start has nothing to offer.
+    void aStopWithoutHardLinksLeavesTheOldAlbumOrTheNew_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("written") << "written" << true << "old";
+        QTest::newRow("backup") << "backup" << true << "old";
+        QTest::newRow("named") << "named" << true << "old";
+        QTest::newRow("renamed") << "renamed" << true << "new";
+        QTest::newRow("backup, none kept") << "backup" << false << "old";
+        QTest::newRow("not stopped") << "" << true << "new";
+    }
+    void aStopWithoutHardLinksLeavesTheOldAlbumOrTheNew() {
+        QFETCH(QString, stop);
+        QFETCH(bool, backup);
+        QFETCH(QString, left);
+        Store().WriteProfileInt("Settings", "SaveBackup", backup ? 1 : 0);
+        const QString folder =
+            dir.filePath("nolinks-" + QString(QTest::currentDataTag()).replace(' ', '-').remove(','));
+        QDir().mkpath(folder);
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        // A backup from an earlier save, to be replaced.
+        WriteFile(folder + "/Album.BAK", "an older backup");
+        const QString expected = folder + ".expected";
+
+        const ChildResult child = RunChild({"save", album, "longer", expected}, Env(stop), true);
+        QCOMPARE(child.killed, !stop.isEmpty());
+        if (stop.isEmpty())
+            QCOMPARE(child.exitCode, 0);
+        const QByteArray next = FileBytes(expected);
+        QCOMPARE(FileBytes(album) == old    ? QString("old")
+                 : FileBytes(album) == next ? QString("new")
+                                            : QString("damaged or missing"),
+                 left);
+        const bool backupMade = backup && stop != "written";
+        if (backupMade)
+            QCOMPARE(FileBytes(folder + "/Album.BAK"), old);
+        QVERIFY(Copies().isEmpty());
+
+        // The next start: the album is whole; a whole new album beside it is offered.
+        NextStartAfterAStopAside(album, stop, next, true);
+        // The next save there leaves the album, its backup and nothing else.
+        const ChildResult again = RunChild({"save", album, "longer", expected}, Env(), true);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.messages.isEmpty(), qPrintable(again.messages.join('|')));
+        QCOMPARE(FileBytes(album), FileBytes(expected));
+        QStringList entries = Entries(folder);
+        entries.removeAll("Album.BAK");
+        QCOMPARE(entries, QStringList{"Album.abm"});
+    }
+
+    // A crash leaves a damaged album; the user closes the offer, the album opens said to be
+    // damaged, the user saves it: the old copy is kept aside, and never put back over it.
+    void aDamagedAlbumSavedKeepsTheOldCopyAside() {
+        const QString album = ClosedAlbum("damaged-saved");
+        const ChildResult child =
+            RunChild({"save", album, "shorter", dir.filePath("expected-damaged")}, Env("rewriting"));
+        QVERIFY(child.killed);
+        const QByteArray damaged = FileBytes(album);
+        QVERIFY(damaged != old);
+
+        QString albumInfo, copyInfo;
+        bool keepIsDefault = false;
+        ModalDriver::Answer([&](QWidget* m) {
+            albumInfo = FindControl(m, IDC_ALBUM_INFO)->property("text").toString();
+            copyInfo = FindControl(m, IDC_COPY_INFO)->property("text").toString();
+            keepIsDefault = FindControl(m, IDC_KEEP_ASIDE)->property("default").toBool() &&
+                            !FindControl(m, IDC_PUT_BACK)->property("default").toBool();
+            qobject_cast<QDialog*>(m)->reject();
+        });
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        auto app = StartApp({album});
+        QVERIFY(app);
+        QVERIFY(keepIsDefault);
+        QVERIFY2(copyInfo.contains(QLocale().toString(old.size())) &&
+                     copyInfo.contains(QString("%1 items").arg(kOldItems)),
+                 qPrintable(copyInfo));
+        QVERIFY2(albumInfo.contains(QLocale().toString(damaged.size())), qPrintable(albumInfo));
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY2(Messages().at(1).contains("is damaged"), qPrintable(Messages().at(1)));
+        QCOMPARE(app->Document()->GetPathName(), album);
+
+        // Saved: the copy goes aside, named once.
+        AddItem("After the crash");
+        app->Document()->SetModifiedFlag(true);
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        app->Document()->OnFileSave();
+        QVERIFY(!app->Document()->IsModified());
+        const QByteArray saved = FileBytes(album);
+        QCOMPARE(saved, OutlineBytes());
+        QCOMPARE(Messages().size(), 1);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY2(Messages().first().contains(keptAs), qPrintable(Messages().first()));
+        QCOMPARE(FileBytes(keptAs), old);
+        StopApp(app);
+
+        // The next start offers nothing: the newer album stays.
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(ModalDriver::Log().isEmpty());
+        QCOMPARE(FileBytes(album), saved);
+        QVERIFY(Copies().isEmpty());
+    }
+
+    // "Open the Album as It Is": the damaged album opens in the start-up album's place, said
+    // to be damaged first; the copy stays until it is saved.
+    void openTheAlbumAsItIs() {
+        const QString album = ClosedAlbum("as-it-is");
+        const ChildResult child =
+            RunChild({"save", album, "shorter", dir.filePath("expected-as-it-is")}, Env("rewriting"));
+        QVERIFY(child.killed);
+        const QByteArray damaged = FileBytes(album);
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressDialogButton(m, IDC_OPEN_AS_IS)); });
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        auto app = StartApp(); // no start-up album
+        QVERIFY(app);
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY(Messages().at(1).contains("is damaged"));
+        QCOMPARE(app->Document()->GetPathName(), album);
+        QVERIFY(!app->Document()->IsModified());
+        QCOMPARE(FileBytes(album), damaged);
+        QCOMPARE(Descriptions().size(), 1); // kept, and held by this run
+        QVERIFY(recovery::Find().empty());
+        StopApp(app);
+        // Not saved: offered again.
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressDialogButton(m, IDC_DISCARD)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QVERIFY(Copies().isEmpty());
+    }
+
+    // Saved again by another program (or a second copy of this one) after the offer was
+    // closed: the copy is out of date, kept aside and named once, and never offered.
+    void aCopyOfAnAlbumSavedSinceIsKeptAside() {
+        const QString album = ClosedAlbum("stale");
+        const ChildResult child =
+            RunChild({"save", album, "longer", dir.filePath("expected-stale")}, Env("rewriting"));
+        QVERIFY(child.killed);
+        // The first start records the album as it found it; the offer is closed.
+        ModalDriver::Answer([](QWidget* m) { qobject_cast<QDialog*>(m)->reject(); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(Descriptions().size(), 1);
+        // Then the album is saved elsewhere, whole and new.
+        const QByteArray newer = OldAlbum().left(5000) + "newer";
+        ::chmod(S(QFileInfo(album).path()).c_str(), 0755);
+        WriteFile(album, newer);
+
+        ModalDriver::ClearLog();
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log().first().kind, QString("message"));
+        QCOMPARE(FileBytes(album), newer);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY(ModalDriver::Log().first().text.contains(album));
+        QVERIFY(ModalDriver::Log().first().text.contains(keptAs));
+        QCOMPARE(FileBytes(keptAs), old);
+        QVERIFY(Copies().isEmpty());
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(ModalDriver::Log().isEmpty());
+    }
+
+    // "Open the Changes", then a crash before they are saved: they are offered again.
+    void openedChangesAreOfferedAgainAfterACrash() {
+        const QString album = ClosedAlbum("changes-crash");
+        QTemporaryDir childTmp;
+        QProcessEnvironment env = Env();
+        env.insert("TMPDIR", childTmp.path());
+        const ChildResult ended =
+            RunChild({"signal", album, QString::number(SIGTERM), dir.filePath("expected-cc")}, env);
+        QCOMPARE(ended.exitCode, 128 + SIGTERM);
+        const QByteArray unsaved = FileBytes(dir.filePath("expected-cc"));
+        QCOMPARE(Copies().size(), 1);
+
+        const ChildResult opened = RunChild({"changes"}, env);
+        QVERIFY(opened.killed);
+        QCOMPARE(opened.messages, QStringList{QString("opened: %1 modified: 1").arg(kOldItems + 1)});
+        QCOMPARE(Copies().size(), 1);
+        QCOMPARE(FileBytes(CopiesFolder() + "/" + Copies().first()), unsaved);
+
+        bool offered = false;
+        ModalDriver::Answer([&](QWidget* m) {
+            offered = true;
+            QVERIFY(PressDialogButton(m, IDC_DISCARD));
+        });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(offered);
+        QVERIFY(Copies().isEmpty());
+        QCOMPARE(FileBytes(album), old);
+    }
+
+    // A copy whose description cannot be read, or says nothing sound, is never deleted.
+    void aCopyWithoutASoundDescriptionIsKeptAside_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("a pipe") << "<fifo>";
+        QTest::newRow("not a description") << "nothing to see here\n";
+        QTest::newRow("relative album path")
+            << "Albumora recovery copy 1\nkind=interrupted-save\nalbum=Album.abm\ntitle=\n"
+               "old-length=1\nold-sha256=00\nnew-length=1\nnew-sha256=00\n";
+        QTest::newRow("album path with dots")
+            << "Albumora recovery copy 1\nkind=unsaved-changes\nalbum=/tmp/../etc/Album.abm\n"
+               "title=\nlength=1\nsha256=00\n";
+    }
+    void aCopyWithoutASoundDescriptionIsKeptAside() {
+        QFETCH(QString, description);
+        QDir().mkpath(CopiesFolder());
+        const QString id = CopiesFolder() + "/20260101-000000-1-0badc0de";
+        WriteFile(id + ".abm", old);
+        if (description == "<fifo>")
+            QCOMPARE(::mkfifo(S(id + ".info").c_str(), 0600), 0);
+        else
+            WriteFile(id + ".info", description.toUtf8());
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY2(ModalDriver::Log().first().text.contains(keptAs),
+                 qPrintable(ModalDriver::Log().first().text));
+        QCOMPARE(FileBytes(keptAs), old);
+        QVERIFY(Entries(CopiesFolder()).isEmpty());
+        ModalDriver::ClearLog();
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QVERIFY(ModalDriver::Log().isEmpty());
+    }
+
+    // A description this user may not read (as root could) is no reason to delete the copy.
+    void aCopyWhoseDescriptionThisUserMayNotReadIsKeptAside() {
+        QDir().mkpath(CopiesFolder());
+        const QString id = CopiesFolder() + "/20260101-000000-2-0badf00d";
+        WriteFile(id + ".abm", old);
+        WriteFile(id + ".info", "Albumora recovery copy 1\n");
+        QCOMPARE(::chmod(S(id + ".info").c_str(), 0), 0);
+        const ChildResult child = RunChild({"offer"}, Env());
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.messages.size(), 1);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY2(child.messages.first().contains(keptAs), qPrintable(child.messages.first()));
+        QCOMPARE(FileBytes(keptAs), old);
+        QVERIFY(Copies().isEmpty());
+    }
+
+    // A new album a stopped save left, when the album was saved again since: kept aside.
+    void aNewAlbumLeftBesideAnAlbumSavedSinceIsKeptAside() {
+        const QString folder = dir.filePath("new-stale");
+        QDir().mkpath(folder);
+        const QString album = folder + "/Album.abm";
+        WriteFile(album, old);
+        const QString expected = dir.filePath("expected-new-stale");
+        const ChildResult child = RunChild({"save", album, "longer", expected}, Env("named"));
+        QVERIFY(child.killed);
+        const QByteArray next = FileBytes(expected);
+        const QByteArray theirs = old + "and more";
+        WriteFile(album, theirs); // saved elsewhere meanwhile
+
+        ModalDriver::Answer([](QWidget* m) { QVERIFY(PressMessageBoxButton(m, ids::IDOK)); });
+        QVERIFY(!OfferRecoveryCopies().changes);
+        QCOMPARE(ModalDriver::Log().size(), 1);
+        QCOMPARE(ModalDriver::Log().first().kind, QString("message"));
+        QCOMPARE(FileBytes(album), theirs);
+        QCOMPARE(Entries(KeptFolder()).size(), 1);
+        const QString keptAs = KeptFolder() + "/" + Entries(KeptFolder()).first();
+        QVERIFY(ModalDriver::Log().first().text.contains(keptAs));
+        QCOMPARE(FileBytes(keptAs), next);
+        QCOMPARE(Entries(folder), QStringList{"Album.abm"});
+    }
+
+    // An end signal while a start-up message shows ends the program, as at any other time.
+    void anEndSignalDuringAStartUpMessageEndsTheProgram() {
+        const QString notAnAlbum = dir.filePath("not-an-album.abm");
+        WriteFile(notAnAlbum, "\x01\x02");
+        const ChildResult child = RunChild({"startsignal", notAnAlbum}, Env());
+        QVERIFY(!child.killed);
+        QCOMPARE(child.exitCode, 128 + SIGTERM);
     }
 
     void theStartOffersTheOldAlbumBackBeforeItOpens() {
@@ -550,6 +936,18 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "changes") == 0) {
+        QApplication qapp(argc, argv);
+        return ChangesChild();
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "offer") == 0) {
+        QApplication qapp(argc, argv);
+        return OfferChild();
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "startsignal") == 0) {
+        QApplication qapp(argc, argv);
+        return StartSignalChild(QString::fromLocal8Bit(argv[3]));
+    }
     if (argc >= 6 && std::strcmp(argv[1], "--child") == 0) {
         QApplication qapp(argc, argv);
         const QString mode = QString::fromLocal8Bit(argv[2]);

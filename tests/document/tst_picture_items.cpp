@@ -64,6 +64,12 @@ private slots:
     void sortOfManyIsOrderedAndIndependentOfInput_data();
     void sortOfManyIsOrderedAndIndependentOfInput();
     void hostPathsInDriveForm();
+    void pictureTitles_data();
+    void pictureTitles();
+    void titlesGoWithTheirItems();
+    void theChooserFilter();
+    void filterEntryOfTheStoredIndex_data();
+    void filterEntryOfTheStoredIndex();
     void picturePlaces_data();
     void picturePlaces();
     void importReportsWhatItMade();
@@ -86,7 +92,10 @@ void TestPictureItems::acceptedDropPaths_data() {
     QTest::newRow("png") << "/p/a.png" << true;
     QTest::newRow("wmf") << "/p/a.wmf" << true;
     QTest::newRow("eps") << "/p/c.eps" << true;
-    QTest::newRow("five-letter jpeg") << "/p/b.jpeg" << false;
+    QTest::newRow("five-letter jpeg") << "/p/b.jpeg" << true;
+    QTest::newRow("JPEG in capitals") << "/p/IMG_1.JPEG" << true;
+    QTest::newRow("jpeg without its dot") << "/p/bjpeg" << false;
+    QTest::newRow("jpe") << "/p/b.jpe" << false;
     QTest::newRow("emf is not taken") << "/p/a.emf" << false;
     QTest::newRow("text") << "/p/a.txt" << false;
     QTest::newRow("no dot") << "/p/ajpg" << false;
@@ -253,6 +262,74 @@ void TestPictureItems::picturePlaces() {
         QCOMPARE(f.modified, 1);
         QCOMPARE(f.applied.size(), 1);
     }
+}
+
+void TestPictureItems::pictureTitles_data() {
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QByteArray>("pathTitle");
+    QTest::addColumn<QByteArray>("nameTitle");
+    QTest::newRow("home") << QByteArray("C:\\Pictures\\beach panorama.jpg")
+                          << QByteArray("/home/anna/Pictures/beach panorama.jpg")
+                          << QByteArray("beach panorama");
+    QTest::newRow("root") << QByteArray("Z:\\tmp\\pics\\Family photo 07.JPEG")
+                          << QByteArray("/tmp/pics/Family photo 07.JPEG")
+                          << QByteArray("Family photo 07");
+    QTest::newRow("two dots") << QByteArray("C:\\a.b.gif") << QByteArray("/home/anna/a.b.gif")
+                              << QByteArray("a.b");
+    QTest::newRow("a name that is all extension") << QByteArray("C:\\.png")
+                                                  << QByteArray("/home/anna/.png")
+                                                  << QByteArray(".png");
+    QTest::newRow("no extension") << QByteArray("C:\\Scan") << QByteArray("/home/anna/Scan")
+                                  << QByteArray("Scan");
+    QTest::newRow("non-ASCII") << QByteArray("C:\\\xC3\x89t\xC3\xA9.png")
+                               << QByteArray("/home/anna/\xC3\x89t\xC3\xA9.png")
+                               << QByteArray("\xC3\x89t\xC3\xA9");
+}
+
+void TestPictureItems::pictureTitles() {
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, pathTitle);
+    QFETCH(QByteArray, nameTitle);
+    const DriveTable drives({{'C', "/home/anna"}, {'Z', "/"}});
+    QCOMPARE(QByteArray::fromStdString(PictureTitle(location.toStdString(), false, drives)),
+             pathTitle);
+    QCOMPARE(QByteArray::fromStdString(PictureTitle(location.toStdString(), true, drives)),
+             nameTitle);
+}
+
+void TestPictureItems::titlesGoWithTheirItems() {
+    Fixture f("A");
+    const std::vector<std::string> locations = {"C:\\p\\x.jpg", "C:\\p\\y.jpg"};
+    // Also at a place inside a level, where the items are made last first.
+    f.edits.ImportPictures(f["A"], false, locations, {"x", "y"});
+    QCOMPARE(Describe(f.tree), QStringLiteral("A *x y"));
+    const HTREEITEM y = f.tree.GetNextSiblingItem(f.tree.GetNextSiblingItem(f["A"]));
+    QCOMPARE(std::string(f.tree.GetItemData(y)->location), locations[1]);
+    f.edits.DropPictures(f["A"], false, locations, {"dropped x", "dropped y"});
+    QCOMPARE(Describe(f.tree), QStringLiteral("A *dropped x dropped y x y"));
+}
+
+void TestPictureItems::theChooserFilter() {
+    const QString filter = PictureFileFilter();
+    // The seven entries of the string table keep their places; the eighth is new.
+    QVERIFY(filter.startsWith(QStringLiteral("JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|")));
+    QVERIFY(filter.endsWith(QStringLiteral(
+        "|All Files (*.*)|*.*|All Picture Files|*.jpg;*.gif;*.bmp;*.png;*.wmf;*.emf;*.jpeg||")));
+    QCOMPARE(filter.count(QLatin1Char('|')), 2 * 8 + 1);
+}
+
+void TestPictureItems::filterEntryOfTheStoredIndex_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("entry");
+    QTest::newRow("never chosen") << 0 << 8;
+    for (int i = 1; i <= 8; ++i)
+        QTest::addRow("%d", i) << i << i;
+}
+
+void TestPictureItems::filterEntryOfTheStoredIndex() {
+    QFETCH(int, stored);
+    QFETCH(int, entry);
+    QCOMPARE(PictureFilterEntry(stored), entry);
 }
 
 void TestPictureItems::importReportsWhatItMade() {

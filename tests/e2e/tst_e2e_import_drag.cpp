@@ -169,8 +169,10 @@ QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption =
 }
 
 // A picture item as Import Pictures makes it: the location is its title and its picture.
-QByteArray PictureEntry(int level, const QByteArray& location) {
-    return Entry(level, location, {}, location);
+// A picture item as Import Pictures and drops make it: titled with the file's host path, its
+// location in drive form.
+QByteArray PictureEntry(int level, const QByteArray& location, const QByteArray& hostPath) {
+    return Entry(level, hostPath, {}, location);
 }
 
 // The X server as another client sees it.
@@ -348,7 +350,10 @@ private slots:
         // A.jpg, b.JPG and c.gif, the first selected: find its row on the screen.
         // A column of the outline pane right of the icons, where the toolbar shows no button.
         const QRect column(frame.left() + 120, frame.top(), 1, frame.height() / 2);
-        const auto [selectedTop, rowHeight] = SelectedRow(x, column);
+        // The rows' titles are long paths that reach across the pane: the highlight is looked
+        // for left of the icons, where no text is drawn.
+        const QRect probe(frame.left() + 8, frame.top(), 1, frame.height() / 2);
+        const auto [selectedTop, rowHeight] = SelectedRow(x, probe);
         if (selectedTop <= 0 || rowHeight < 12 || rowHeight > 40)
             x.Grab(frame).save(QStringLiteral("e2e_import_drag.png"));
         QVERIFY2(
@@ -394,8 +399,8 @@ private slots:
         QVERIFY2(!x.PointerIsHeld(), "the pane kept the mouse after the drop");
         QVERIFY2(x.CurrentCursor() == arrow, "the arrow did not come back");
 
-        // Files dropped from another program: d.png is taken, e.jpeg is not. The moved c.gif
-        // is selected, so d.png becomes its child.
+        // Files dropped from another program: d.png and e.jpeg are taken. The moved c.gif is
+        // selected, so they become its children.
         FileSource source;
         source.files = {QUrl::fromLocalFile(folder + QStringLiteral("/d.png")),
                         QUrl::fromLocalFile(folder + QStringLiteral("/e.jpeg"))};
@@ -439,10 +444,13 @@ private slots:
 
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray expected =
-            QByteArray::fromHex("04000000") + PictureEntry(1, location + "A.jpg") +
-            PictureEntry(1, location + "c.gif") + PictureEntry(2, location + "d.png") +
-            PictureEntry(1, location + "b.JPG");
+        const QByteArray host = QFile::encodeName(folder) + '/';
+        const auto item = [&](int level, const char* name) {
+            return PictureEntry(level, location + name, host + name);
+        };
+        const QByteArray expected = QByteArray::fromHex("05000000") + item(1, "A.jpg") +
+                                    item(1, "c.gif") + item(2, "d.png") +
+                                    item(2, "e.jpeg") + item(1, "b.JPG");
         QCOMPARE(file.readAll().toHex(' '), expected.toHex(' '));
 
         program.terminate();

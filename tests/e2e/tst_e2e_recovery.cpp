@@ -1,7 +1,9 @@
 // The real program under a real X server, driven from outside with xdotool: an album in a
 // folder the user may not write is changed (an item renamed), the program is killed in the
 // middle of Ctrl+S (by the save's own test hook), and the next start offers the old album
-// back and puts it back.
+// back and puts it back. In the second journey the user closes the offer instead, is told
+// the album is damaged, saves it: the old copy is kept aside and never offered over the
+// newer album again.
 
 #include "XWindows.h"
 
@@ -45,6 +47,34 @@ void StartAsUser(QProcess& program, const QStringList& args, const QString& stop
             ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
     });
     program.start(QStringLiteral(ALBUMORA_EXE), args);
+}
+
+// Presses keys in the window once it has the keyboard; pressed again when the window that
+// should follow did not come (the first press reached the window before it had the keyboard).
+QString KeyUntil(const QString& window, const QString& keys, const QString& next,
+                 int timeoutMs = 15000) {
+    QString found;
+    for (int attempt = 0; attempt < 3 && found.isEmpty(); ++attempt) {
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        found = WaitForWindow(next, timeoutMs);
+    }
+    return found;
+}
+
+// A window whose name matches, other than the one given, within the timeout.
+QString WaitForAnotherWindow(const QString& namePattern, const QString& notThis,
+                             int timeoutMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        QStringList found = FindWindows(namePattern);
+        found.removeAll(notThis);
+        if (!found.isEmpty())
+            return found.first();
+        QThread::msleep(100);
+    }
+    return {};
 }
 
 } // namespace
@@ -120,6 +150,89 @@ private slots:
         again.terminate();
         if (!again.waitForFinished(10000))
             again.kill();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+
+    void aDamagedAlbumIsSaidDamagedAndItsOldCopyKeptAside() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Albums"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString album = folder + QStringLiteral("/Walk.abm");
+        QVERIFY(QFile::copy(QStringLiteral(ALBUMORA_SAMPLE), album));
+        QFile::setPermissions(album, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                         QFile::ReadOther);
+        const QByteArray original = Bytes(album);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const QString state = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Albumora");
+        QDir(state).removeRecursively();
+        const QString title = QStringLiteral("^Walk.abm - Albumora$");
+
+        // The last item deleted (End, Alt+Delete, Yes), then Ctrl+S, killed half way through
+        // the rewrite: the album is left with the new item count over the old items.
+        QProcess program;
+        StartAsUser(program, {album}, QStringLiteral("rewriting"));
+        QVERIFY(program.waitForStarted());
+        const QString window = WaitForWindow(title, 60000);
+        QVERIFY2(!window.isEmpty(), "the main window with the album's title did not appear");
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End")});
+        const QString question =
+            KeyUntil(window, QStringLiteral("alt+Delete"), QStringLiteral("^Albumora$"));
+        QVERIFY2(!question.isEmpty(), "no question before the item is deleted");
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s")});
+        QVERIFY2(program.waitForFinished(20000), "the save was not stopped");
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QVERIFY(Bytes(album) != original);
+
+        // The next start: the offer is closed with Escape; the album is said to be damaged
+        // before it shows.
+        QProcess again;
+        StartAsUser(again, {album});
+        QVERIFY(again.waitForStarted());
+        const QString offer = WaitForWindow(QStringLiteral("^Recover Album$"), 60000);
+        QVERIFY2(!offer.isEmpty(), "the recovery copy was not offered");
+        const QString damaged = KeyUntil(offer, QStringLiteral("Escape"), QStringLiteral("^Albumora$"));
+        QVERIFY2(!damaged.isEmpty(), "the album was not said to be damaged");
+        QVERIFY(FindWindow(title).isEmpty()); // said before it shows
+        const QString reopened = KeyUntil(damaged, QStringLiteral("Return"), title, 60000);
+        QVERIFY2(!reopened.isEmpty(), "the damaged album did not open");
+
+        // Saved (a backup cannot be made in this folder: said first, after the save): the old
+        // copy is kept aside, and the user is told where.
+        const QString backupWarning =
+            KeyUntil(reopened, QStringLiteral("ctrl+s"), QStringLiteral("^Albumora$"));
+        QVERIFY2(!backupWarning.isEmpty(), "the save said nothing");
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), backupWarning});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const QString kept = WaitForAnotherWindow(QStringLiteral("^Albumora$"), backupWarning);
+        QVERIFY2(!kept.isEmpty(), "no word of the copy kept aside");
+        const QStringList keptFiles =
+            QDir(state + QStringLiteral("/Kept")).entryList({QStringLiteral("*.abm")}, QDir::Files);
+        QCOMPARE(keptFiles.size(), 1);
+        QCOMPARE(Bytes(state + QStringLiteral("/Kept/") + keptFiles.first()), original);
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), kept});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
+        const QByteArray saved = Bytes(album);
+        again.terminate();
+        QVERIFY(again.waitForFinished(20000));
+
+        // The start after: no offer; the newer album opens as saved.
+        QProcess third;
+        StartAsUser(third, {album});
+        QVERIFY(third.waitForStarted());
+        QVERIFY2(!WaitForWindow(title, 60000).isEmpty(), "the album did not open");
+        QVERIFY(FindWindow(QStringLiteral("^Recover Album$")).isEmpty());
+        QCOMPARE(Bytes(album), saved);
+        QVERIFY(QDir(state + QStringLiteral("/Recovery")).entryList({QStringLiteral("*.abm")}, QDir::Files).isEmpty());
+        third.terminate();
+        if (!third.waitForFinished(10000))
+            third.kill();
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
 };

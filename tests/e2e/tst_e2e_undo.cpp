@@ -46,13 +46,10 @@ bool WaitForSave(const QString& path, const QDateTime& since, const QByteArray& 
     return false;
 }
 
-// Sets the file's time well into the past, so that a save shows.
-QDateTime Age(const QString& path) {
-    const QDateTime old(QDate(2001, 1, 1), QTime(12, 0));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(old, QFileDevice::FileModificationTime))
-        return {};
-    return old;
+// The file's time of change now, so that a later save shows. (The file is not touched: the
+// program would take a file changed under it for another program's version.)
+QDateTime Stamp(const QString& path) {
+    return QFileInfo(path).lastModified();
 }
 
 // The album with its first top-level branch deleted, as the program would save it.
@@ -111,14 +108,14 @@ private slots:
         Keys(QStringLiteral("Return"));
         QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
 
-        QDateTime before = Age(album);
+        QDateTime before = Stamp(album);
         QVERIFY(before.isValid());
         Keys(QStringLiteral("ctrl+z"));
         Keys(QStringLiteral("ctrl+s"));
         QVERIFY2(WaitForSave(album, before, original), "the saved album is not the sample");
 
         // Redo deletes the branch again; saved, the file holds the album without it.
-        before = Age(album);
+        before = Stamp(album);
         Keys(QStringLiteral("ctrl+y"));
         Keys(QStringLiteral("ctrl+s"));
         QVERIFY2(WaitForSave(album, before, deleted), "Ctrl+Y did not delete the branch again");

@@ -168,6 +168,11 @@ private slots:
         QTest::newRow("texts written on Windows")
             << QByteArray("Caf\xE9") << QByteArray("C:\\Caf\xE9.jpg") << QByteArray("Cr\xE8me")
             << QString::fromUtf8("Café - Café.jpg\r\nCrème\r\n\r\n") << 1;
+        QTest::newRow("a caption as the reader sees it")
+            << QByteArray("Birthday") << QByteArray("C:\\b.jpg")
+            << QByteArray("Anna got the <b>red bicycle</b><br>and a bell &amp; a basket")
+            << "Birthday - b.jpg\r\nAnna got the red bicycle\r\nand a bell & a basket\r\n\r\n"
+            << 1;
         QTest::newRow("texts in UTF-8")
             << QByteArray("Caf\xC3\xA9") << QByteArray("www.example.org/\xC3\xA9.jpg")
             << QByteArray("") << QString::fromUtf8("Café - www.example.org/é.jpg\r\n\r\n") << 0;
@@ -183,6 +188,49 @@ private slots:
         const MailMessage m = BuildPictureMessage(album.tree, {h});
         QVERIFY2(m.noteText.startsWith(paragraph + "These photographs"), qPrintable(m.noteText));
         QCOMPARE(int(m.attachments.size()), attachments);
+    }
+
+    // What a caption becomes in the note: the text the picture page shows.
+    void captionReaderText_data() {
+        QTest::addColumn<QByteArray>("caption");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, const char* caption, const QString& text) {
+            QTest::newRow(name) << QByteArray(caption) << text;
+        };
+        row("plain", "Sunset at the pier", "Sunset at the pier");
+        row("empty", "", "");
+        row("tags removed", "Anna got the <b>red bicycle</b>", "Anna got the red bicycle");
+        row("tags in capitals with attributes", "<FONT COLOR=\"red\">Hot</FONT> day",
+            "Hot day");
+        row("br is a line end", "one<br>two<BR/>three<br />four",
+            "one\r\ntwo\r\nthree\r\nfour");
+        row("two br leave an empty line", "one<br><br>two", "one\r\n\r\ntwo");
+        row("paragraphs end lines", "<p>First</p><p>Second</p>", "First\r\nSecond");
+        row("list items on lines", "Took:<ul><li>tent<li>stove</ul>done",
+            "Took:\r\ntent\r\nstove\r\ndone");
+        row("white space folded", "a  \t b<b> \n </b>c", "a b c");
+        row("blanks at line ends dropped", "  one <br>  two  ", "one\r\ntwo");
+        row("plain line ends kept", "one\r\ntwo\rthree", "one\r\ntwo\r\nthree");
+        row("named entities", "Tom &amp; Jerry &lt;3 &quot;caf&eacute;&quot; &euro;5",
+            QString::fromUtf8("Tom & Jerry <3 \"café\" €5"));
+        row("entities in a plain caption", "Fish &amp; chips", "Fish & chips");
+        row("decimal and hex references", "&#65;&#x42;&#X43; &#8364;",
+            QString::fromUtf8("ABC €"));
+        row("Windows-1252 references", "&#150; &#147;q&#148;", QString::fromUtf8("– “q”"));
+        row("a reference to nothing", "a&#0;b&#xD800;c", QString::fromUtf8("a\uFFFDb\uFFFDc"));
+        row("unknown entity kept", "R&D &bogus; &amp", "R&D &bogus; &amp");
+        row("a lone angle", "3 < 4 and 5 > 2", "3 < 4 and 5 > 2");
+        row("comments and scripts unseen",
+            "a<!-- hidden <b> -->b<script>alert(1)</script>c<style>p{}</style>d", "abcd");
+        row("nbsp stays a space that is not folded", "a&nbsp;&nbsp;b",
+            QString::fromUtf8("a\u00A0\u00A0b"));
+        row("Windows-1252 bytes", "Cr\xE8me <i>br\xFBl\xE9" "e</i>",
+            QString::fromUtf8("Crème brûlée"));
+    }
+    void captionReaderText() {
+        QFETCH(QByteArray, caption);
+        QFETCH(QString, text);
+        QCOMPARE(CaptionReaderText(caption.toStdString()), text);
     }
 
     void entriesWithoutItemOrRecordAreSkipped() {

@@ -119,6 +119,87 @@ private slots:
                  location);
     }
 
+    // What a person reads for a stored location, and what the album stores when that text is
+    // typed back. A location that cannot be shown as a host path shows, and is taken, as stored.
+    void shownLocations_data() {
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::addColumn<QByteArray>("storedAgain");
+        QTest::newRow("home") << QByteArray("C:\\Pictures\\beach.jpg")
+                              << QByteArray("/home/u/Pictures/beach.jpg")
+                              << QByteArray("C:\\Pictures\\beach.jpg");
+        QTest::newRow("root") << QByteArray("Z:\\tmp\\pics\\x.jpg")
+                              << QByteArray("/tmp/pics/x.jpg")
+                              << QByteArray("Z:\\tmp\\pics\\x.jpg");
+        QTest::newRow("second drive") << QByteArray("D:\\Trip\\a.jpg")
+                                      << QByteArray("/media/u/CARD/Trip/a.jpg")
+                                      << QByteArray("D:\\Trip\\a.jpg");
+        QTest::newRow("drive inside the home") << QByteArray("E:\\b.jpg")
+                                               << QByteArray("/home/u/Pictures/Big/b.jpg")
+                                               << QByteArray("E:\\b.jpg");
+        QTest::newRow("lower-case letter") << QByteArray("c:\\x.jpg")
+                                           << QByteArray("/home/u/x.jpg")
+                                           << QByteArray("C:\\x.jpg");
+        QTest::newRow("drive not in the table") << QByteArray("Q:\\Old\\a.jpg")
+                                                << QByteArray("Q:\\Old\\a.jpg")
+                                                << QByteArray("Q:\\Old\\a.jpg");
+        QTest::newRow("program-folder form") << QByteArray("..\\Pictures\\a.jpg")
+                                             << QByteArray("..\\Pictures\\a.jpg")
+                                             << QByteArray("..\\Pictures\\a.jpg");
+        QTest::newRow("web address") << QByteArray("www.example.com/Pictures/a.jpg")
+                                     << QByteArray("www.example.com/Pictures/a.jpg")
+                                     << QByteArray("www.example.com/Pictures/a.jpg");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("non-ASCII") << QByteArray("C:\\Bilder\\\xC3\x84rger.jpg")
+                                   << QByteArray("/home/u/Bilder/\xC3\x84rger.jpg")
+                                   << QByteArray("C:\\Bilder\\\xC3\x84rger.jpg");
+        // Written on Windows: read as its text, which is how this desktop names the file.
+        QTest::newRow("Windows-1252") << QByteArray("C:\\Caf\xE9 \x80.jpg")
+                                      << QByteArray("/home/u/Caf\xC3\xA9 \xE2\x82\xAC.jpg")
+                                      << QByteArray("C:\\Caf\xC3\xA9 \xE2\x82\xAC.jpg");
+    }
+    void shownLocations() {
+        QFETCH(QByteArray, location);
+        QFETCH(QByteArray, shown);
+        QFETCH(QByteArray, storedAgain);
+        const DriveTable table = sampleTable();
+        QCOMPARE(QByteArray::fromStdString(table.ToShownLocation(location.toStdString())), shown);
+        const std::optional<std::string> stored = table.FromShownLocation(shown.toStdString());
+        QVERIFY(stored.has_value());
+        QCOMPARE(QByteArray::fromStdString(*stored), storedAgain);
+    }
+
+    void typedLocations_data() {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("drive form") << QByteArray("C:\\Pictures\\a.jpg") << true
+                                    << QByteArray("C:\\Pictures\\a.jpg");
+        QTest::newRow("home abbreviated") << QByteArray("~/Pictures/a.jpg") << true
+                                          << QByteArray("C:\\Pictures\\a.jpg");
+        QTest::newRow("untidy host path") << QByteArray("/home/u//Pictures/./a.jpg") << true
+                                          << QByteArray("C:\\Pictures\\a.jpg");
+        QTest::newRow("backslash in a name") << QByteArray("/home/u/a\\b.jpg") << false
+                                             << QByteArray();
+        QTest::newRow("no drive holds it") << QByteArray("/srv/x.jpg") << false << QByteArray();
+    }
+    void typedLocations() {
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, stored);
+        struct Home {
+            QByteArray was = qgetenv("HOME");
+            Home() { qputenv("HOME", "/home/u"); }
+            ~Home() { qputenv("HOME", was); }
+        } home;
+        // No root drive: only the home and the card hold files.
+        const DriveTable table({{'C', "/home/u"}, {'D', "/media/u/CARD"}});
+        const std::optional<std::string> result = table.FromShownLocation(typed.toStdString());
+        QCOMPARE(result.has_value(), taken);
+        if (taken)
+            QCOMPARE(QByteArray::fromStdString(*result), stored);
+    }
+
     void removableVolumesGetLettersInMountOrder() {
         const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"
                                    "/dev/sdc1 /media/u/B vfat rw 0 0\n"

@@ -217,6 +217,30 @@ private slots:
         QCOMPARE(FindInstances(folder, 5000, true).size(), std::size_t(1));
     }
 
+    void theInstancesWithAnAlbumOpenAreFound() {
+        Servers servers;
+        QTemporaryDir albums;
+        const std::string album = albums.filePath("Trip.abm").toStdString();
+        const std::string link = albums.filePath("Link.abm").toStdString();
+        QVERIFY(::symlink(album.c_str(), link.c_str()) == 0);
+        const std::string other = albums.filePath("Other 100%.abm").toStdString();
+        QVERIFY(!servers.AddWithDocument(folder, "Trip.abm - Albumora", album).empty());
+        QVERIFY(!servers.AddWithDocument(folder, "Other - Albumora", other).empty());
+        QVERIFY(!servers.AddWithDocument(folder, "Untitled - Albumora", "").empty());
+        // An instance that knows no such request, as an older one.
+        QVERIFY(!servers.Add(folder, "Old - Albumora").empty());
+
+        QCOMPARE(FindInstancesWithDocument(folder, album, 5000).size(), std::size_t(1));
+        QCOMPARE(FindInstancesWithDocument(folder, album, 5000).front().document, album);
+        QCOMPARE(FindInstancesWithDocument(folder, link, 5000).size(), std::size_t(1));
+        QCOMPARE(FindInstancesWithDocument(folder, other, 5000).size(), std::size_t(1));
+        QVERIFY(FindInstancesWithDocument(folder, albums.filePath("None.abm").toStdString(), 5000)
+                    .empty());
+        QVERIFY(FindInstancesWithDocument(folder, "", 5000).empty());
+        // The titles are still asked as before, of every instance.
+        QCOMPARE(FindInstances(folder, 5000).size(), std::size_t(4));
+    }
+
     void noInstanceNoAnswer() {
         QVERIFY(FindInstances(folder, 5000).empty());
         QVERIFY(FindInstances(std::string(), 5000).empty());

@@ -125,6 +125,9 @@ void TestResources::acceleratorsKeepTableOrder_data() {
     QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << unsigned(res::kCtrl) << ids::ID_EDIT_REDO;
     QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << unsigned(res::kCtrl | res::kShift)
                                   << ids::ID_EDIT_REDO;
+    QTest::newRow("Ctrl+Q exits") << int(Qt::Key_Q) << unsigned(res::kCtrl) << ids::ID_APP_EXIT;
+    QTest::newRow("Ctrl+F searches") << int(Qt::Key_F) << unsigned(res::kCtrl)
+                                     << ids::ID_SEARCH_SEARCH;
 }
 
 void TestResources::acceleratorsKeepTableOrder() {
@@ -132,7 +135,7 @@ void TestResources::acceleratorsKeepTableOrder() {
     QFETCH(unsigned, modifiers);
     QFETCH(int, command);
     auto table = res::Accelerators(ids::IDR_MAINFRAME);
-    QCOMPARE(int(table.size()), 31);
+    QCOMPARE(int(table.size()), 33);
     int first = -1;
     for (const res::Accelerator& a : table)
         if (a.qtKey == key && a.modifiers == modifiers) {
@@ -154,10 +157,12 @@ void TestResources::acceleratorsKeepTableOrder() {
     QVERIFY(nextPane >= 0);
     QVERIFY(switchPanes > nextPane);
 
-    // Redo's keys close the table, after every entry it had before.
-    QCOMPARE(table[table.size() - 2].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 1].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_UNDO);
+    // Redo's keys follow every entry the table had before, then the desktop's own keys.
+    QCOMPARE(table[table.size() - 4].command, ids::ID_EDIT_REDO);
+    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_REDO);
+    QCOMPARE(table[table.size() - 5].command, ids::ID_EDIT_UNDO);
+    QCOMPARE(table[table.size() - 2].command, ids::ID_APP_EXIT);
+    QCOMPARE(table[table.size() - 1].command, ids::ID_SEARCH_SEARCH);
 }
 
 void TestResources::stringsStandExactly_data() {

@@ -4,6 +4,7 @@
 // new file, a state folder that cannot take the recovery copy).
 
 #include "ProcessSignals.h"
+#include "FileIdentity.h"
 #include "Recovery.h"
 #include "SafeFile.h"
 
@@ -129,6 +130,44 @@ private slots:
         IgnoreFileSizeSignal();
     }
     void init() { QDir(QString::fromStdString(recovery::StateFolder())).removeRecursively(); }
+
+    // The record a document keeps of the file it wrote: the file as it was left.
+    void aWriteGivesTheIdentityOfTheFileItLeft() {
+        QTemporaryDir own;
+        const QString p = own.filePath("Kept.abm");
+        const safefile::Result first = safefile::Write(S(p), View(Pattern(1000, 'a')));
+        QVERIFY(first);
+        QVERIFY(first.identity.known);
+        QCOMPARE(first.identity, FileIdentity::Of(S(p)));
+        QCOMPARE(first.identity.length, std::uint64_t(1000));
+        // Replaced (write aside) or rewritten in place, it is another file as far as a
+        // reader is concerned.
+        const safefile::Result second = safefile::Write(S(p), View(Pattern(1000, 'b')));
+        QVERIFY(second);
+        QVERIFY(second.identity != first.identity);
+        QCOMPARE(second.identity, FileIdentity::Of(S(p)));
+        QVERIFY(!FileIdentity::Of(S(own.filePath("missing"))).known);
+    }
+
+    void anIdentityReadsBackFromItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("unknown") << "-" << true;
+        QTest::newRow("all four") << "2049 1234567 200000 1767039000123456789" << true;
+        QTest::newRow("before 1970") << "1 2 3 -5" << true;
+        QTest::newRow("three") << "1 2 3" << false;
+        QTest::newRow("trailing") << "1 2 3 4 5" << false;
+        QTest::newRow("words") << "a b c d" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void anIdentityReadsBackFromItsText() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        FileIdentity id;
+        QCOMPARE(FileIdentity::Parse(text.toStdString(), id), valid);
+        if (valid)
+            QCOMPARE(QString::fromStdString(id.ToText()), text);
+    }
 
     void aNewFileHoldsTheBytesAndNothingElseIsLeft() {
         QTemporaryDir own;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -58,16 +59,35 @@ struct OptionsSeen {
     bool checked = false;
     QString text;
     QString title;
+    // "Use file names as titles"
+    bool namesEnabled = false;
+    bool namesChecked = false;
+    QString namesText;
+    bool namesBelowIndent = false;
+    bool namesWhole = false; // inside the dialog, clear of its buttons
 };
 
-ModalDriver::AnswerFn Options(const QString& answer, OptionsSeen* seen) {
+// names: "on" or "off" sets the second box, anything else leaves it as it opened.
+ModalDriver::AnswerFn Options(const QString& answer, OptionsSeen* seen,
+                              const QString& names = QString()) {
     return [=](QWidget* m) {
         auto* box = qobject_cast<QAbstractButton*>(FindControl(m, ids::IDC_IMPORT_INDENT));
+        auto* namesBox =
+            qobject_cast<QAbstractButton*>(FindControl(m, ids::IDC_IMPORT_FILE_NAMES));
         if (seen && box) {
             seen->enabled = box->isEnabled();
             seen->checked = box->isChecked();
             seen->text = box->text();
             seen->title = m->windowTitle();
+        }
+        if (seen && box && namesBox) {
+            seen->namesEnabled = namesBox->isEnabled();
+            seen->namesChecked = namesBox->isChecked();
+            seen->namesText = namesBox->text();
+            seen->namesBelowIndent = namesBox->geometry().top() >= box->geometry().bottom();
+            const QWidget* ok = FindControl(m, ids::IDOK);
+            seen->namesWhole = m->rect().contains(namesBox->geometry()) && ok &&
+                               namesBox->geometry().bottom() < ok->geometry().top();
         }
         if (answer == QLatin1String("cancel")) {
             PressDialogButton(m, ids::IDCANCEL);
@@ -75,6 +95,8 @@ ModalDriver::AnswerFn Options(const QString& answer, OptionsSeen* seen) {
         }
         if (answer != QLatin1String("shown"))
             SetControlChecked(m, ids::IDC_IMPORT_INDENT, answer == QLatin1String("on"));
+        if (names == QLatin1String("on") || names == QLatin1String("off"))
+            SetControlChecked(m, ids::IDC_IMPORT_FILE_NAMES, names == QLatin1String("on"));
         PressDialogButton(m, ids::IDOK);
     };
 }
@@ -95,6 +117,7 @@ private slots:
     void cancelInTheChooserKeepsNothing();
     void cancelInTheOptionsStillKeepsTheFilter();
     void aSelectionOfAnySize();
+    void fileNamesAsTitles();
     void filesNoDriveHoldsAreNotTaken();
     void helpSections();
 
@@ -169,9 +192,9 @@ void TestImportPictures::placements_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("boxEnabled");
     QTest::addColumn<bool>("boxChecked");
-    QTest::addColumn<QString>("after"); // %1: the folder's location
+    QTest::addColumn<QString>("after"); // %1: the folder's host path
     QTest::addColumn<int>("indentAfter");
-    const QString pictures = QStringLiteral("*%1\\A.jpg %1\\b.JPG %1\\c.gif");
+    const QString pictures = QStringLiteral("*%1/A.jpg %1/b.JPG %1/c.gif");
     QTest::newRow("empty outline: top level, box disabled")
         << "" << 1 << "shown" << false << true << pictures << 1;
     QTest::newRow("empty outline, box stored off")
@@ -213,12 +236,13 @@ void TestImportPictures::placements() {
     QCOMPARE(seen.text, QStringLiteral("Indent pictures below selected item?"));
     QCOMPARE(seen.enabled, boxEnabled);
     QCOMPARE(seen.checked, boxChecked);
-    QCOMPARE(Describe(Tree()), after.arg(Location()));
+    QCOMPARE(Describe(Tree()), after.arg(dir->path()));
     QCOMPARE(Stored("Indent"), indentAfter);
     QCOMPARE(modified, 1);
-    // Titles and locations are the whole location; the first item shows in the view.
+    // Titles are the whole path as the desktop writes it, locations the drive form; the first
+    // item shows in the view.
     const HTREEITEM first = Tree().GetSelectedItem();
-    QCOMPARE(QString::fromStdString(Tree().GetItemText(first)), Location() + "\\A.jpg");
+    QCOMPARE(QString::fromStdString(Tree().GetItemText(first)), dir->path() + "/A.jpg");
     const CItemData* record = Tree().GetItemData(first);
     QVERIFY(record);
     QCOMPARE(QString::fromStdString(record->location), Location() + "\\A.jpg");
@@ -236,18 +260,36 @@ void TestImportPictures::theChooser() {
     view->RunCommand(ids::ID_OUTLINE_IMPORT);
     QCOMPARE(seen.title, QStringLiteral("Import Pictures"));
     QVERIFY(seen.multiple);
-    QCOMPARE(seen.filters.size(), 7);
+    QCOMPARE(seen.filters.size(), 8);
     QVERIFY(seen.filters.first().startsWith(QLatin1String("JPEG Files (*.jpg)")));
-    QVERIFY(seen.filters.last().startsWith(QLatin1String("All Files (*.*)")));
+    QVERIFY(seen.filters.at(6).startsWith(QLatin1String("All Files (*.*)")));
+    // The eighth entry takes every picture kind of the others, and .jpeg.
+    QVERIFY2(seen.filters.last().startsWith(QLatin1String("All Picture Files (")),
+             qPrintable(seen.filters.last()));
+    for (const char* ext : {"jpg", "gif", "bmp", "png", "wmf", "emf", "jpeg"}) {
+        QString bracketed = QStringLiteral("*.");
+        for (QChar c : QString::fromLatin1(ext))
+            bracketed += QStringLiteral("[%1%2]").arg(c, c.toUpper());
+        QVERIFY2(seen.filters.last().split(QRegularExpression(QStringLiteral("[ ()]")))
+                     .contains(bracketed),
+                 ext);
+    }
     QCOMPARE(seen.selectedFilter, 2);   // the stored entry
     QCOMPARE(Stored("FilterIndex"), 4); // the entry chosen last
-    QCOMPARE(Describe(Tree()), QStringLiteral("*%1\\x.gif").arg(Location()));
+    QCOMPARE(Describe(Tree()), QStringLiteral("*%1/x.gif").arg(dir->path()));
 
-    // 0, the default, opens at the first entry.
-    store->WriteProfileInt("Settings", "FilterIndex", 0);
-    ModalDriver::Answer(Chooser({}, 0, &seen));
+    // 1 to 8 open on their entry; 0, the default (never chosen), opens on "All Picture Files".
+    for (int stored = 0; stored <= 8; ++stored) {
+        store->WriteProfileInt("Settings", "FilterIndex", stored);
+        ModalDriver::Answer(Chooser({}, 0, &seen));
+        view->RunCommand(ids::ID_OUTLINE_IMPORT);
+        QCOMPARE(seen.selectedFilter, stored == 0 ? 8 : stored);
+    }
+    // Chosen, the eighth entry is kept as 8.
+    ModalDriver::Answer(Chooser(Files({"y.jpeg"}), 8, nullptr));
+    ModalDriver::Answer(Options("shown", nullptr));
     view->RunCommand(ids::ID_OUTLINE_IMPORT);
-    QCOMPARE(seen.selectedFilter, 1);
+    QCOMPARE(Stored("FilterIndex"), 8);
 }
 
 void TestImportPictures::cancelInTheChooserKeepsNothing() {
@@ -291,12 +333,49 @@ void TestImportPictures::aSelectionOfAnySize() {
     int i = 0;
     for (HTREEITEM item = Tree().GetRootItem(); item; item = Tree().GetNextSiblingItem(item), ++i)
         QCOMPARE(QString::fromStdString(Tree().GetItemText(item)),
-                 Location() + QLatin1Char('\\') + name.arg(i, 4, 10, QLatin1Char('0')));
+                 dir->path() + QLatin1Char('/') + name.arg(i, 4, 10, QLatin1Char('0')));
     QCOMPARE(modified, 1);
     // The pane shows them all, the first selected.
     QCOMPARE(view->model()->rowCount(), 80);
     QCOMPARE(view->currentIndex(), view->IndexOf(Tree().GetRootItem()));
     QCOMPARE(Tree().GetSelectedItem(), Tree().GetRootItem());
+}
+
+void TestImportPictures::fileNamesAsTitles() {
+    const QStringList paths = Files({"beach panorama.jpg", "Family 07.JPEG", "Caf\u00e9.gif"});
+    QCOMPARE(paths.size(), 3);
+    // Never chosen: the box opens clear, below the first, whole inside the dialog.
+    OptionsSeen seen;
+    ModalDriver::Answer(Chooser(paths, 8, nullptr));
+    ModalDriver::Answer(Options("shown", &seen, QStringLiteral("on")));
+    view->RunCommand(ids::ID_OUTLINE_IMPORT);
+    QCOMPARE(seen.namesText, QStringLiteral("Use file names as titles"));
+    QVERIFY(seen.namesEnabled);
+    QVERIFY(!seen.namesChecked);
+    QVERIFY(seen.namesBelowIndent);
+    QVERIFY(seen.namesWhole);
+    QCOMPARE(Describe(Tree()), QStringLiteral("*beach panorama Caf\u00e9 Family 07"));
+    QCOMPARE(Stored("UseFileNamesAsTitles"), 1);
+    // The location is the drive form as ever.
+    const CItemData* record = Tree().GetItemData(Tree().GetSelectedItem());
+    QCOMPARE(QString::fromStdString(record->location), Location() + "\\beach panorama.jpg");
+
+    // The next import opens with the box as it was left; cleared, the whole paths come back.
+    Tree().DeleteAllItems();
+    ModalDriver::Answer(Chooser(paths.mid(0, 1), 1, nullptr));
+    ModalDriver::Answer(Options("shown", &seen, QStringLiteral("off")));
+    view->RunCommand(ids::ID_OUTLINE_IMPORT);
+    QVERIFY(seen.namesChecked);
+    QCOMPARE(Describe(Tree()), QStringLiteral("*%1/beach panorama.jpg").arg(dir->path()));
+    QCOMPARE(Stored("UseFileNamesAsTitles"), 0);
+
+    // Cancelled, nothing is kept.
+    store->WriteProfileInt("Settings", "UseFileNamesAsTitles", 1);
+    ModalDriver::Answer(Chooser(paths.mid(0, 1), 1, nullptr));
+    ModalDriver::Answer(Options("cancel", nullptr, QStringLiteral("off")));
+    view->RunCommand(ids::ID_OUTLINE_IMPORT);
+    QCOMPARE(Stored("UseFileNamesAsTitles"), 1);
+    store->WriteProfileInt("Settings", "UseFileNamesAsTitles", 0);
 }
 
 void TestImportPictures::filesNoDriveHoldsAreNotTaken() {

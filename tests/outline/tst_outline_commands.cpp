@@ -74,6 +74,8 @@ private slots:
     void editKeepsWhatWasNotChanged();
     void pictureField_data();
     void pictureField();
+    void aTypedFolderOnNoDriveIsRefused();
+    void theExampleNamesTheHomeFolder();
     void deleteAsks_data();
     void deleteAsks();
     void indentAndUnindent();
@@ -255,27 +257,55 @@ void TestOutlineCommands::editKeepsWhatWasNotChanged() {
 
 void TestOutlineCommands::pictureField_data() {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("action"); // "none", "type" or "browse", "browse-cancel"
-    QTest::addColumn<QString>("expected");
+    // "none", "type" (adds an x), "replace:<text>" or "browse", "browse-cancel"
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shownExpected"); // the field as the editor opens
+    QTest::addColumn<QString>("expected");      // the location kept after OK
     const std::string program = ProgramFolderLocation();
     QVERIFY(!program.empty());
     const QString resolved = QString::fromStdString(program) + "Pictures\\A.jpg";
+    const QString resolvedHost = QString::fromStdString(LocationToHostPath(resolved.toStdString()));
+    const QString home = QDir::homePath();
     QTest::newRow("program folder, untouched") << "..\\Pictures\\A.jpg"
-                                               << "none"
+                                               << "none" << resolvedHost
                                                << "..\\Pictures\\A.jpg";
     QTest::newRow("program folder, typed over") << "..\\Pictures\\A.jpg"
-                                                << "type" << resolved + "x";
+                                                << "type" << resolvedHost << resolved + "x";
     QTest::newRow("program folder, browsed") << "..\\Pictures\\A.jpg"
-                                             << "browse"
+                                             << "browse" << resolvedHost
                                              << "C:\\Pictures\\Beach.PNG";
     QTest::newRow("web address, browse cancelled") << "www.example.com/a.jpg"
                                                    << "browse-cancel"
+                                                   << "www.example.com/a.jpg"
                                                    << "www.example.com/a.jpg";
+    QTest::newRow("home file shows its host path") << "C:\\Pictures\\Beach.PNG"
+                                                   << "none" << home + "/Pictures/Beach.PNG"
+                                                   << "C:\\Pictures\\Beach.PNG";
+    QTest::newRow("untouched keeps the stored bytes") << "c:\\Pictures\\Beach.PNG"
+                                                      << "none"
+                                                      << home + "/Pictures/Beach.PNG"
+                                                      << "c:\\Pictures\\Beach.PNG";
+    QTest::newRow("drive not in the table shows as stored") << "Q:\\Old\\a.jpg"
+                                                            << "type"
+                                                            << "Q:\\Old\\a.jpg"
+                                                            << "Q:\\Old\\a.jpgx";
+    QTest::newRow("typed host path") << ""
+                                     << "replace:/tmp/x y.jpg"
+                                     << ""
+                                     << "Z:\\tmp\\x y.jpg";
+    QTest::newRow("typed home path") << "www.example.com/a.jpg"
+                                     << "replace:~/Pictures/b.jpg"
+                                     << "www.example.com/a.jpg"
+                                     << "C:\\Pictures\\b.jpg";
+    QTest::newRow("typed drive form") << "C:\\a.jpg"
+                                      << "replace:Z:\\srv\\b.jpg" << home + "/a.jpg"
+                                      << "Z:\\srv\\b.jpg";
 }
 
 void TestOutlineCommands::pictureField() {
     QFETCH(QString, stored);
     QFETCH(QString, action);
+    QFETCH(QString, shownExpected);
     QFETCH(QString, expected);
     const QString pictures = QDir::home().filePath(QStringLiteral("Pictures"));
     QVERIFY(QDir().mkpath(pictures));
@@ -295,6 +325,11 @@ void TestOutlineCommands::pictureField() {
             auto* field = qobject_cast<QPlainTextEdit*>(FindControl(m, ids::IDC_ITEM_PICTURE));
             field->moveCursor(QTextCursor::End);
             QTest::keyClicks(field, "x");
+        }
+        if (action.startsWith("replace:")) {
+            auto* field = qobject_cast<QPlainTextEdit*>(FindControl(m, ids::IDC_ITEM_PICTURE));
+            field->selectAll();
+            QTest::keyClicks(field, action.mid(8));
         }
         if (browse) // the chooser opens once this answer is done; the editor is asked again
             QTimer::singleShot(0, m, [m] { PressDialogButton(m, ids::IDC_ITEM_BROWSE); });
@@ -317,17 +352,54 @@ void TestOutlineCommands::pictureField() {
         });
     }
     QVERIFY(Run(ids::ID_OUTLINE_EDIT));
-    if (stored.startsWith(".."))
-        QCOMPARE(shown, QString::fromStdString(ProgramFolderLocation()) + "Pictures\\A.jpg");
-    else
-        QCOMPARE(shown, stored);
+    QCOMPARE(shown, shownExpected);
     QCOMPARE(QString::fromStdString(Tree().GetItemData(item)->location), expected);
     if (browse) {
         QCOMPARE(chooserTitle, QStringLiteral("Browse"));
-        QVERIFY2(chooserFilter.startsWith("JPEG Files (*.jpg)"), qPrintable(chooserFilter));
-        QCOMPARE(afterBrowse, action == "browse" ? expected : stored);
+        // Never chosen before: the chooser opens on every picture kind at once.
+        QCOMPARE(chooserFilter, QStringLiteral("All Picture Files"));
+        QCOMPARE(afterBrowse, action == "browse" ? png.fileName() : shownExpected);
         QCOMPARE(store->GetProfileInt("Settings", "FilterIndex", -1), action == "browse" ? 4 : 0);
     }
+}
+
+void TestOutlineCommands::aTypedFolderOnNoDriveIsRefused() {
+    // No root drive: a folder outside the home cannot be named in the album.
+    store->WriteProfileString("Drives", "Z", "");
+    const HTREEITEM item = Tree().InsertItem("A");
+    Tree().SetItemData(item, std::make_unique<CItemData>("", "C:\\a.jpg"));
+    Tree().SelectItem(item);
+    bool stillOpen = false;
+    ModalDriver::Answer([&](QWidget* m) {
+        auto* field = qobject_cast<QPlainTextEdit*>(FindControl(m, ids::IDC_ITEM_PICTURE));
+        field->selectAll();
+        QTest::keyClicks(field, "/srv/b.jpg");
+        ModalDriver::Answer([](QWidget* box) { PressMessageBoxButton(box, ids::IDOK); });
+        PressDialogButton(m, ids::IDOK);
+        stillOpen = m->isVisible();
+        PressDialogButton(m, ids::IDCANCEL);
+    });
+    QVERIFY(Run(ids::ID_OUTLINE_EDIT));
+    store->WriteProfileString("Drives", "Z", "/");
+    QVERIFY(stillOpen);
+    const ModalRecord refused = ModalDriver::Log().value(1);
+    QCOMPARE(refused.kind, QStringLiteral("message"));
+    QVERIFY2(refused.text.startsWith("The picture \"/srv/b.jpg\" is in a folder"),
+             qPrintable(refused.text));
+    QCOMPARE(Tree().GetItemData(item)->location, std::string("C:\\a.jpg"));
+    QCOMPARE(modified, 0);
+}
+
+void TestOutlineCommands::theExampleNamesTheHomeFolder() {
+    QString example;
+    ModalDriver::Answer([&](QWidget* m) {
+        example = WidgetText(FindControl(m, ids::IDC_ITEM_EXAMPLE));
+        PressDialogButton(m, ids::IDCANCEL);
+    });
+    QVERIFY(Run(ids::ID_OUTLINE_ADDBELOW));
+    QCOMPARE(example, "For example:  " + QDir::homePath() +
+                          "/Pictures/Picture.JPG\nor, on the web:  "
+                          "www.korvanel.example/Pictures/Picture.JPG");
 }
 
 void TestOutlineCommands::deleteAsks_data() {

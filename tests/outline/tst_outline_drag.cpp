@@ -13,6 +13,7 @@
 #include "PictureImport.h"
 #include "ProfileStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -104,6 +105,7 @@ private slots:
     void scrollZones();
     void escapeDropsOnTheTarget();
     void shellDrops();
+    void shellDropsWithFileNamesAsTitles();
     void shellDropsTakeLongPathsAndSkipOthers();
     void shellDropOfNothingAcceptedAsksNothing();
     void shellDropActivatesTheWindow();
@@ -555,12 +557,47 @@ void TestOutlineDrag::shellDrops() {
     QCOMPARE(ModalDriver::Log().size(), 1);
     QCOMPARE(ModalDriver::Log().first().dialogId, ids::IDD_IMPORT_PICTURES);
     const QString folder = QStringLiteral("C:\\") + QDir::home().relativeFilePath(dir.path());
-    QCOMPARE(Describe(Tree()), QStringLiteral("+A[*%1\\a.jpg %1\\c.eps] B").arg(folder));
+    // Titled with their paths as the desktop writes them; .jpeg is a picture too.
+    QCOMPARE(Describe(Tree()),
+             QStringLiteral("+A[*%1/a.jpg %1/b.jpeg %1/c.eps] B").arg(dir.path()));
     const CItemData* record = Tree().GetItemData(Tree().GetSelectedItem());
     QVERIFY(record);
     QCOMPARE(QString::fromStdString(record->location), folder + QStringLiteral("\\a.jpg"));
     QVERIFY(record->caption.empty());
     QCOMPARE(modified, 1);
+}
+
+void TestOutlineDrag::shellDropsWithFileNamesAsTitles() {
+    QTemporaryDir dir(QDir::home().filePath(QStringLiteral("Drop.XXXXXX")));
+    QVERIFY(dir.isValid());
+    QStringList uris;
+    for (const char* name : {"Beach day.JPEG", "old scan.bmp"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        uris << QUrl::fromLocalFile(file.fileName()).toString();
+    }
+    Build(Tree(), "*A");
+    bool shownChecked = false;
+    ModalDriver::Answer([&](QWidget* m) {
+        SetControlChecked(m, ids::IDC_IMPORT_INDENT, false);
+        SetControlChecked(m, ids::IDC_IMPORT_FILE_NAMES, true);
+        PressDialogButton(m, ids::IDOK);
+    });
+    Drop(UriList(uris));
+    QCOMPARE(Describe(Tree()), QStringLiteral("A *Beach day old scan"));
+    QCOMPARE(store->GetProfileInt("Settings", "UseFileNamesAsTitles", -1), 1);
+    // The next drop opens with the choice made.
+    Tree().DeleteAllItems();
+    ModalDriver::Answer([&](QWidget* m) {
+        auto* box = qobject_cast<QAbstractButton*>(FindControl(m, ids::IDC_IMPORT_FILE_NAMES));
+        shownChecked = box && box->isChecked();
+        SetControlChecked(m, ids::IDC_IMPORT_FILE_NAMES, false);
+        PressDialogButton(m, ids::IDOK);
+    });
+    Drop(UriList(uris.mid(1)));
+    QVERIFY(shownChecked);
+    QCOMPARE(Describe(Tree()), QStringLiteral("*%1/old scan.bmp").arg(dir.path()));
+    QCOMPARE(store->GetProfileInt("Settings", "UseFileNamesAsTitles", -1), 0);
 }
 
 void TestOutlineDrag::shellDropsTakeLongPathsAndSkipOthers() {
@@ -596,14 +633,17 @@ void TestOutlineDrag::shellDropsTakeLongPathsAndSkipOthers() {
     QString deepLocation = QStringLiteral("C:\\") + QDir::home().relativeFilePath(deep);
     deepLocation.replace(QLatin1Char('/'), QLatin1Char('\\'));
     QCOMPARE(Describe(Tree()),
-             QStringLiteral("A *%2\\Z long.PNG %1\\caf\u00e9 #1.gif").arg(folder, deepLocation));
+             QStringLiteral("A *%2/Z long.PNG %1/caf\u00e9 #1.gif").arg(dir.path(), deep));
+    const CItemData* record = Tree().GetItemData(Tree().GetSelectedItem());
+    QCOMPARE(QString::fromStdString(record->location), deepLocation + QStringLiteral("\\Z long.PNG"));
     QVERIFY(deepLocation.size() > 300);
+    QVERIFY(!folder.isEmpty());
 }
 
 void TestOutlineDrag::shellDropOfNothingAcceptedAsksNothing() {
     QTemporaryDir dir(QDir::home().filePath(QStringLiteral("Drop.XXXXXX")));
     Build(Tree(), "*A");
-    Drop(UriList({QUrl::fromLocalFile(dir.filePath(QStringLiteral("b.jpeg"))).toString(),
+    Drop(UriList({QUrl::fromLocalFile(dir.filePath(QStringLiteral("b.tiff"))).toString(),
                   QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt"))).toString()}));
     QVERIFY(ModalDriver::Log().isEmpty());
     QCOMPARE(Describe(Tree()), QStringLiteral("*A"));

@@ -110,6 +110,7 @@ private slots:
     void deleteAnsweredNoOrCancel_data();
     void deleteAnsweredNoOrCancel();
     void deleteMissingFile();
+    void aDriveNotInTheTableIsNamedAsStored();
     void renameDialogShowsOldName();
     void renameRefusals_data();
     void renameRefusals();
@@ -290,7 +291,7 @@ void TestPictureFileCommands::copyIntoOwnFolderLeavesPictureWhole() {
     QVERIFY(Run(ids::ID_FILE_COPYPICTURE));
     QCOMPARE(Messages(),
              QStringList{QStringLiteral("Cannot copy picture file %1 to %2")
-                             .arg(QString::fromStdString(Location(picture)), Path("pics"))});
+                             .arg(picture, Path("pics"))});
     QCOMPARE(ModalDriver::Log().last().icon, int(MsgIcon::Warning));
     QCOMPARE(Read(picture), QByteArray("the whole picture"));
     QCOMPARE(Entries(Path("pics")), QStringList{"beach.jpg"});
@@ -314,8 +315,8 @@ void TestPictureFileCommands::deleteIntoTrash() {
     edits_->applied = [&](const LocationEdit& e) { told = e; };
     Press(IDYES);
     QVERIFY(Run(ids::ID_FILE_DELETEPICTURE));
-    QCOMPARE(Messages(), QStringList{QStringLiteral("Delete picture file \"%1\"?")
-                                         .arg(QString::fromStdString(Location(picture)))});
+    // The file as the desktop names it, not its drive form.
+    QCOMPARE(Messages(), QStringList{QStringLiteral("Delete picture file \"%1\"?").arg(picture)});
     QCOMPARE(ModalDriver::Log().first().icon, int(MsgIcon::Question));
     QCOMPARE(ModalDriver::Log().first().buttons, int(MsgButtons::YesNoCancel));
     QVERIFY(!QFile::exists(picture));
@@ -358,14 +359,24 @@ void TestPictureFileCommands::deleteAnsweredNoOrCancel() {
     QVERIFY(!QFileInfo::exists(kTrash + "/files/beach.jpg"));
 }
 
+void TestPictureFileCommands::aDriveNotInTheTableIsNamedAsStored() {
+    // A card of the machine the album came from: no folder here, so the question names the
+    // location as the album has it.
+    Select("Q:\\DCIM\\beach.jpg");
+    Press(IDNO);
+    QVERIFY(Run(ids::ID_FILE_DELETEPICTURE));
+    QCOMPARE(Messages(), QStringList{"Delete picture file \"Q:\\DCIM\\beach.jpg\"?"});
+    QCOMPARE(StoredLocation(), std::string("Q:\\DCIM\\beach.jpg"));
+}
+
 void TestPictureFileCommands::deleteMissingFile() {
     const QString picture = Path("gone.jpg");
     Select(Location(picture));
     Press(IDYES);
     Press(ids::IDOK);
     QVERIFY(Run(ids::ID_FILE_DELETEPICTURE));
-    QCOMPARE(Messages().value(1), QStringLiteral("Cannot delete picture file \"%1\"")
-                                      .arg(QString::fromStdString(Location(picture))));
+    QCOMPARE(Messages().value(1),
+             QStringLiteral("Cannot delete picture file \"%1\"").arg(picture));
     QCOMPARE(ModalDriver::Log().value(1).icon, int(MsgIcon::Warning));
     QCOMPARE(StoredLocation(), Location(picture));
     QCOMPARE(modified_, 0);
@@ -408,7 +419,7 @@ void TestPictureFileCommands::renameRefusals_data() {
                                         << "Filename must be changed";
     QTest::newRow("failed move")
         << "no such folder\\beach.jpg"
-        << "Cannot rename picture file \"beach.jpg\" to \"%1no such folder\\beach.jpg\"";
+        << "Cannot rename picture file \"beach.jpg\" to \"%1/no such folder/beach.jpg\"";
 }
 
 void TestPictureFileCommands::renameRefusals() {
@@ -417,8 +428,7 @@ void TestPictureFileCommands::renameRefusals() {
     const QString picture = Path("beach.jpg");
     QVERIFY(Write(picture, "picture"));
     Select(Location(picture));
-    const std::string location = Location(picture);
-    const QString folder = QString::fromStdString(location.substr(0, location.rfind('\\') + 1));
+    const QString folder = dir_->path(); // the message names the new file as the desktop does
     bool stillOpen = false, focused = false, selected = false;
     ModalDriver::Answer([&](QWidget* m) {
         SetControlText(m, ids::IDC_RENAME_NEW_NAME, typed);
@@ -439,7 +449,7 @@ void TestPictureFileCommands::renameRefusals() {
     QVERIFY(focused);
     QVERIFY(selected);
     QCOMPARE(Entries(dir_->path()), QStringList{"beach.jpg"});
-    QCOMPARE(StoredLocation(), location);
+    QCOMPARE(StoredLocation(), Location(picture));
     QCOMPARE(modified_, 0);
     QVERIFY(pages_.isEmpty());
 }
@@ -482,7 +492,7 @@ void TestPictureFileCommands::renameOntoTakenName() {
     QCOMPARE(Messages(),
              QStringList{QStringLiteral("Cannot rename picture file \"beach.jpg\" to "
                                         "\"%1\"")
-                             .arg(QString::fromStdString(Location(Path("sunset.jpg"))))});
+                             .arg(Path("sunset.jpg"))});
     QCOMPARE(Read(picture), QByteArray("mine"));
     QCOMPARE(Read(Path("sunset.jpg")), QByteArray("another picture"));
     QCOMPARE(StoredLocation(), Location(picture));
@@ -560,7 +570,7 @@ void TestPictureFileCommands::driveLetterOverride() {
 
     Press(IDYES);
     QVERIFY(Run(ids::ID_FILE_DELETEPICTURE));
-    QCOMPARE(Messages(), QStringList{"Delete picture file \"P:\\sea.jpg\"?"});
+    QCOMPARE(Messages(), QStringList{"Delete picture file \"" + Path("sea.jpg") + "\"?"});
     QVERIFY(!QFile::exists(Path("sea.jpg")));
     QCOMPARE(Read(kTrash + "/files/sea.jpg"), QByteArray("picture"));
     QCOMPARE(StoredLocation(), std::string());

@@ -64,6 +64,7 @@ private slots:
     void copyOntoItselfLeavesPictureWhole();
     void copyOfLargePicture();
     void failedCopyLeavesOldFileAndNoHalfFile();
+    void copyOfAPipeIsRefusedWithoutWaiting();
     void copyFailures_data();
     void copyFailures();
     void trashInfoText();
@@ -318,6 +319,18 @@ void TestPictureFileOps::failedCopyLeavesOldFileAndNoHalfFile() {
     QCOMPARE(int(CopyPictureFile("/proc/self/mem", S(dest), &error)), int(CopyOutcome::Failed));
     QVERIFY(error != 0);
     QCOMPARE(Read(dest), QByteArray("the old picture"));
+    QCOMPARE(Entries(dir.path()), QStringList{"beach.jpg"});
+}
+
+void TestPictureFileOps::copyOfAPipeIsRefusedWithoutWaiting() {
+    // Nothing ever writes to this pipe: a copy that opened it the usual way would wait forever.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("beach.jpg");
+    QCOMPARE(::mkfifo(S(pipe).c_str(), 0600), 0);
+    int error = 0;
+    QCOMPARE(int(CopyPictureFile(S(pipe), S(dir.filePath("copy.jpg")), &error)),
+             int(CopyOutcome::Failed));
+    QCOMPARE(error, EINVAL);
     QCOMPARE(Entries(dir.path()), QStringList{"beach.jpg"});
 }
 

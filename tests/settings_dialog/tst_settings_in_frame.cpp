@@ -123,7 +123,14 @@ private slots:
         Tree().DeleteAllItems();
     }
 
-    void autoSavePeriodWaitsForNextStart() {
+    void autoSavePeriodTakesEffectAtOk() {
+        QCOMPARE(frame()->AutoSaveInterval(), 3 * 60000);
+        // Cancelled, the running period stays.
+        Settings([](CSettingsSheet* s) {
+            Tab(s, 1);
+            s->m_savingPage.findChild<QSlider*>()->setValue(30);
+            s->Button(ids::IDCANCEL)->click();
+        });
         QCOMPARE(frame()->AutoSaveInterval(), 3 * 60000);
         Settings([](CSettingsSheet* s) {
             Tab(s, 1);
@@ -131,7 +138,19 @@ private slots:
             s->Button(ids::IDOK)->click();
         });
         QCOMPARE(Store().GetProfileInt("Settings", "AutoSaveMinutes", -1), 30);
-        QCOMPARE(frame()->AutoSaveInterval(), 3 * 60000);
+        QCOMPARE(frame()->AutoSaveInterval(), 30 * 60000);
+        // One minute: the next save comes within the minute, not after the old period.
+        Settings([](CSettingsSheet* s) {
+            Tab(s, 1);
+            s->m_savingPage.findChild<QSlider*>()->setValue(1);
+            s->Button(ids::IDOK)->click();
+        });
+        QCOMPARE(frame()->AutoSaveInterval(), 60000);
+        QVERIFY(frame()->AutoSaveRemaining() >= 0);
+        // A coarse timer may be a few per cent late; the old period had thirty minutes to run.
+        QVERIFY2(frame()->AutoSaveRemaining() <= 66000,
+                 qPrintable(QString::number(frame()->AutoSaveRemaining())));
+        Store().WriteProfileInt("Settings", "AutoSaveMinutes", 3);
     }
 
     void settingsInTheOptionsMenu() {

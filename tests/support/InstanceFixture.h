@@ -63,6 +63,18 @@ public:
         return path;
     }
 
+    // A server that also answers which album it has open.
+    std::string AddWithDocument(const std::string& folder, const QString& title,
+                                const std::string& document) {
+        const std::string path = Add(folder, title);
+        Run([&] {
+            for (InstanceServer* s : servers_)
+                if (s->SocketPath() == path)
+                    s->SetDocument([document] { return document; });
+        });
+        return path;
+    }
+
     struct Forward {
         QString title;
         std::uint64_t time;
