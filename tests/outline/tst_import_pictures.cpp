@@ -263,10 +263,11 @@ void TestImportPictures::theChooser() {
     QCOMPARE(seen.filters.size(), 8);
     QVERIFY(seen.filters.first().startsWith(QLatin1String("JPEG Files (*.jpg)")));
     QVERIFY(seen.filters.at(6).startsWith(QLatin1String("All Files (*.*)")));
-    // The eighth entry takes every picture kind of the others, and .jpeg.
+    // The eighth entry takes every picture kind of the others, .jpeg, and today's kinds.
     QVERIFY2(seen.filters.last().startsWith(QLatin1String("All Picture Files (")),
              qPrintable(seen.filters.last()));
-    for (const char* ext : {"jpg", "gif", "bmp", "png", "wmf", "emf", "jpeg"}) {
+    for (const char* ext :
+         {"jpg", "gif", "bmp", "png", "wmf", "emf", "jpeg", "webp", "avif", "heic", "heif"}) {
         QString bracketed = QStringLiteral("*.");
         for (QChar c : QString::fromLatin1(ext))
             bracketed += QStringLiteral("[%1%2]").arg(c, c.toUpper());
