@@ -168,7 +168,8 @@ void CMainFrame::OnCreateClient() {
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     slideShow_ = std::make_unique<CSlideShowCommands>(doc_->Tree());
-    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail());
+    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail(),
+                                              &slideShow_->Availability());
     splitter_->AddPane(outline_, outline_);
     splitter_->AddPane(place_, place_);
     splitter_->setStretchFactor(0, 1);
