@@ -1,7 +1,12 @@
 // What the user meets, one fresh process per run:
 //   bench_album make FILE [ITEMS]   writes the benchmarks' generated outline (1,000,000 items)
-//   bench_album read FILE           reads FILE as the program opens it (one buffer, then the
-//                                   reader) and prints the times and the resident memory per item
+//   bench_album read FILE           reads FILE as the program opens it (a guarded view of the
+//                                   file where it can, else one buffer, then the reader) and
+//                                   prints the times and the resident memory per item
+//   bench_album read-copy FILE      the same, always through one buffer read from the file
+//   bench_album cycles FILE [N]     opens FILE as the program does and closes it again, N times
+//                                   (10), and prints the resident memory and the open
+//                                   descriptors after each: they should not grow
 //   bench_album floor FILE          the save floor: copies FILE aside in its folder, syncs it and
 //                                   renames it over FILE.floor; prints the seconds
 //   bench_album save FILE           reads FILE, then writes it as the document saves it (a new
@@ -27,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -84,9 +90,10 @@ int Make(const char* path, int items) {
     return 0;
 }
 
-// The file is read the way the document reads it: its size first, then its bytes into one
-// buffer; the reader then builds the tree from the buffer.
-int Read(const char* path) {
+// The file is read the way the document reads it: its size first, then a view of the file
+// (large files, where a lease guards it) or its bytes in one buffer; the reader then builds the
+// tree from them.
+int Read(const char* path, bool view) {
     const long rss0 = RssKiB();
     auto t0 = Clock::now();
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -95,10 +102,14 @@ int Read(const char* path) {
         Die(path);
     LargeBlock block;
     std::size_t length = 0;
-    if (!LargeBlock::ReadFile(fd, std::size_t(st.st_size), block, length))
+    const std::size_t size = std::size_t(st.st_size);
+    if (view && size >= (std::size_t(1) << 20) && LargeBlock::ViewFile(fd, size, block))
+        length = size;
+    else if (!LargeBlock::ReadFile(fd, size, block, length))
         Die(path);
     ::close(fd);
     const double load = Seconds(t0);
+    const bool viewed = block.IsFileView();
 
     OutlineTree tree;
     auto t1 = Clock::now();
@@ -111,12 +122,67 @@ int Read(const char* path) {
     }
     const long rss1 = RssKiB();
     const double items = double(tree.GetCount());
-    std::printf("read %.0f items: file %.1f ms, reader %.1f ms (%.2f M items/s), both %.2f M "
+    // What a search goes through first: every text once (a view reads its pages back in).
+    const auto t2 = Clock::now();
+    std::size_t sum = 0;
+    tree.ForEachPreOrder([&sum](HTREEITEM, int, const ItemText& title, const CItemData* record) {
+        for (char c : title.view())
+            sum += static_cast<unsigned char>(c);
+        if (record)
+            for (const ItemText* text : {&record->caption, &record->location})
+                for (char c : text->view())
+                    sum += static_cast<unsigned char>(c);
+    });
+    const double pass = Seconds(t2);
+    const long rss2 = RssKiB();
+    std::printf("read %.0f items (%s): file %.1f ms, reader %.1f ms (%.2f M items/s), both %.2f M "
                 "items/s; resident %.0f B an item\n",
-                items, load * 1e3, parse * 1e3, items / parse / 1e6, items / (load + parse) / 1e6,
+                items, viewed ? "viewed" : "copied", load * 1e3, parse * 1e3, items / parse / 1e6, items / (load + parse) / 1e6,
                 double(rss1 - rss0) * 1024.0 / items);
+    std::printf("then a pass over every text: %.1f ms (sum %zu); resident %.0f B an item\n",
+                pass * 1e3, sum, double(rss2 - rss0) * 1024.0 / items);
     std::fflush(stdout);
     std::quick_exit(0); // the process ends here, as a closing program would not free it either
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+int Cycles(const char* path, int times) {
+    OutlineTree tree;
+    for (int i = 0; i < times; ++i) {
+        const auto t0 = Clock::now();
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            Die(path);
+        LargeBlock block;
+        std::size_t length = 0;
+        const std::size_t size = std::size_t(st.st_size);
+        if (size >= (std::size_t(1) << 20) && LargeBlock::ViewFile(fd, size, block))
+            length = size;
+        else if (!LargeBlock::ReadFile(fd, size, block, length))
+            Die(path);
+        ::close(fd);
+        ArchiveReader ar(std::move(block), length);
+        if (ReadOutline(tree, ar) != OutlineReadResult::Ok)
+            Die(path);
+        const double open = Seconds(t0);
+        const long rss = RssKiB();
+        const auto t1 = Clock::now();
+        tree.DeleteAllItems();
+        std::printf("cycle %2d: open %.1f ms, resident %ld KiB; closed in %.1f ms, resident %ld "
+                    "KiB, %d descriptors\n",
+                    i + 1, open * 1e3, rss, Seconds(t1) * 1e3, RssKiB(), OpenDescriptors());
+    }
+    return 0;
 }
 
 int Floor(const char* path) {
@@ -245,16 +311,18 @@ int main(int argc, char** argv) {
     const std::string what = argc > 2 ? argv[1] : "";
     if (what == "make")
         return Make(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000000);
-    if (what == "read")
-        return Read(argv[2]);
+    if (what == "read" || what == "read-copy")
+        return Read(argv[2], what == "read");
     if (what == "save")
         return Save(argv[2]);
+    if (what == "cycles")
+        return Cycles(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
     if (what == "floor")
         return Floor(argv[2]);
     if (what == "save-time" && argc > 4 && std::strcmp(argv[3], "--") == 0)
         return SaveTime(argv[2], argv + 4);
     std::fprintf(stderr,
-                 "usage: bench_album make FILE [ITEMS] | read FILE | save FILE | floor FILE | "
+                 "usage: bench_album make FILE [ITEMS] | read FILE | read-copy FILE | cycles FILE [N] | save FILE | floor FILE | "
                  "save-time FILE -- COMMAND...\n");
     return 2;
 }

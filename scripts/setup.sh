@@ -1,6 +1,7 @@
 # Shared by scripts/run, scripts/test and scripts/fuzz: install what is missing, then configure
 # and build. Sourced, not run. ALBUMORA_BUILD names the build folder (default build/),
-# ALBUMORA_JOBS the number of parallel build jobs (default: every processor).
+# ALBUMORA_JOBS the number of parallel build jobs, and of tests for scripts/test (default: every
+# processor).
 
 ALBUMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ALBUMORA_BUILD=${ALBUMORA_BUILD:-$ALBUMORA_ROOT/build}
@@ -8,9 +9,10 @@ ALBUMORA_JOBS=${ALBUMORA_JOBS:-$(nproc)}
 
 albumora_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev libxcb1-dev
+    qt6-base-dev qt6-webengine-dev libxcb1-dev libx11-dev libxfixes-dev
     xvfb xauth x11-utils xdg-utils openbox xdotool
     libbenchmark-dev
+    libheif-dev qt6-image-formats-plugins
     fonts-dejavu-core
 )
 

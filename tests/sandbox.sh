@@ -1,30 +1,59 @@
 #!/usr/bin/env bash
 # Runs one test executable with a fresh home, settings store, state folder and temporary folder.
 # With --display it runs under its own virtual X server with a window manager.
+# With --deep-temp every folder of the sandbox lies deep below the temporary folder, as for a
+# user whose TMPDIR is a long path.
 set -euo pipefail
 display=0
-if [ "${1:-}" = "--display" ]; then display=1; shift; fi
-box=$(mktemp -d "${TMPDIR:-/tmp}/albumora-test.XXXXXX")
-trap 'rm -rf "$box"' EXIT
-mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/state" "$box/runtime"
-chmod 700 "$box/runtime"
+deep=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --display) display=1 ;;
+    --deep-temp) deep=1 ;;
+    *) break ;;
+    esac
+    shift
+done
+outer=$(mktemp -d "${TMPDIR:-/tmp}/albumora-test.XXXXXX")
+# The runtime folder is short, as a real one (/run/user/<uid>) is, so that sockets fit in it
+# however deep the rest lies; it is the sandbox's own and goes with it.
+runtime=$(mktemp -d /tmp/albumora-run.XXXXXX)
+trap 'rm -rf "$outer" "$runtime"' EXIT
+box=$outer
+if [ $deep -eq 1 ]; then
+    box="$outer/a-temporary-folder-so-deep/that-no-socket-path-below-it/could-fit-in-an-address"
+fi
+mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/state"
+chmod 700 "$runtime"
 export HOME="$box/home" XDG_CONFIG_HOME="$box/config" XDG_DATA_HOME="$box/data"
 export XDG_STATE_HOME="$box/state"
-export XDG_RUNTIME_DIR="$box/runtime" TMPDIR="$box/tmp"
+export XDG_RUNTIME_DIR="$runtime" TMPDIR="$box/tmp"
 export ALBUMORA_PROFILE="$box/config/Korvanel/Albumora.store"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 if [ $display -eq 1 ]; then
     # The window manager must be up before the test's first window maps: a window it takes
-    # over half-way may never count as shown.
+    # over half-way may never count as shown, and none would ever be made active. On a loaded
+    # machine it may take a while to come; a test never starts without it.
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         openbox >/dev/null 2>&1 & wm=$!
-        for _ in $(seq 50); do
-            if command -v xprop >/dev/null; then
-                xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        up=0
+        for _ in $(seq 600); do
+            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+                up=1
+                break
+            fi
+            # One that gave up starting is started again.
+            if ! kill -0 $wm 2>/dev/null; then
+                openbox >/dev/null 2>&1 & wm=$!
             fi
             sleep 0.1
         done
+        if [ $up -eq 0 ]; then
+            echo "sandbox.sh: the window manager did not come up" >&2
+            kill $wm 2>/dev/null
+            exit 1
+        fi
         "$@"; rc=$?; kill $wm 2>/dev/null; exit $rc' _ "$@"
 else
     export QT_QPA_PLATFORM=offscreen

@@ -20,6 +20,9 @@
 #include "SlideShowCommands.h"
 #include "SlideShowDialog.h"
 #include "StatusBar.h"
+#include "PageBuilder.h"
+#include "PictureDecoder.h"
+#include "ThumbnailPlace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -124,11 +127,21 @@ void CMainFrame::OnCreateClient() {
     splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
     outline_ = new CAlbumoraTreeView(doc_->Tree(), splitter_);
     picture_ = new CAlbumoraHtmlView(splitter_);
+    // The picture column: the page, or the thumbnail sheet over it.
+    place_ = new CThumbnailPlace(doc_->Tree(), picture_, picture_, splitter_);
+    SetPagePictureConverter(&picturedecoder::HeifPageFile);
     outline_->SetPageShower([this](const std::string& title, const std::string& caption,
                                    const std::string& location) {
         picture_->ShowItemPage(title, caption, location);
+        place_->PageShown();
     });
     outline_->SetDocument(doc_);
+    // Every edit shows in the sheet, also one of an item that is not selected.
+    doc_->Edits().ending = [this, ended = doc_->Edits().ending] {
+        if (ended)
+            ended();
+        place_->Refresh();
+    };
     outline_->SetEdits(&doc_->Edits());
     search_ = std::make_unique<CSearchCommands>(doc_->Tree(), doc_->SearchResults(),
                                                 doc_->PendingEmail());
@@ -155,12 +168,14 @@ void CMainFrame::OnCreateClient() {
     picture_->SetDocument(doc_);
     outline_->SetModifiedCallback([this] { doc_->SetModifiedFlag(true); });
     slideShow_ = std::make_unique<CSlideShowCommands>(doc_->Tree());
-    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail());
+    email_ = std::make_unique<CEmailCommands>(doc_->Tree(), doc_->PendingEmail(),
+                                              &slideShow_->Availability());
     splitter_->AddPane(outline_, outline_);
-    splitter_->AddPane(picture_, picture_);
+    splitter_->AddPane(place_, place_);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 3);
     setCentralWidget(splitter_);
+    place_->RestoreFromSettings();
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

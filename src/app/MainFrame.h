@@ -16,6 +16,7 @@ class CEmailCommands;
 class CSlideShowCommands;
 class CPaneSplitter;
 class CSearchCommands;
+class CThumbnailPlace;
 class CommandRouter;
 class QToolBar;
 class RecentFileList;
@@ -52,6 +53,8 @@ public:
     CPaneSplitter* Splitter() const { return splitter_; }
     CAlbumoraTreeView* OutlinePane() const { return outline_; }
     CAlbumoraHtmlView* PicturePane() const { return picture_; }
+    // The picture column: the picture pane, or the thumbnail sheet in its place.
+    CThumbnailPlace* PicturePlace() const { return place_; }
     QToolBar* ToolBar() const { return toolbar_; }
     StatusBar* Status() const { return status_; }
     CommandRouter* Router() const { return router_; }
@@ -90,6 +93,7 @@ private:
     CPaneSplitter* splitter_ = nullptr;
     CAlbumoraTreeView* outline_ = nullptr;
     CAlbumoraHtmlView* picture_ = nullptr;
+    CThumbnailPlace* place_ = nullptr;
     std::unique_ptr<CSearchCommands> search_;
     // The outline's feature commands, on the route right after the panes.
     std::unique_ptr<CSlideShowCommands> slideShow_;

@@ -192,6 +192,7 @@ OutlineEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
         tree_.SetItemData(
             item, std::make_unique<CItemData>(std::move(texts.caption), std::move(texts.location)));
     }
+    tree_.NoteRecordChanged(item);
     Done(edit);
     return edit;
 }
@@ -231,6 +232,7 @@ OutlineEdit OutlineEdits::SetLocation(std::string name, HTREEITEM item, std::str
     } else {
         tree_.SetItemData(item, std::make_unique<CItemData>(std::string_view(), location));
     }
+    tree_.NoteRecordChanged(item);
     edit.file = std::move(file);
     Done(edit);
     return edit;

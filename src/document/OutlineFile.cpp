@@ -197,6 +197,8 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
     // end of the texts before them (never past the bytes still to be read), and the tree keeps
     // the block, with no copy of its own.
     LargeBlock* held = ar.HeldBytes();
+    // A view of the file itself is not written to: its texts stay where they are.
+    const bool viewing = held && held->IsFileView();
     const char* heldStart = held ? held->data() : nullptr;
     const char* heldEnd = held ? held->data() + held->size() : nullptr;
     char* laid = held ? held->data() : nullptr;
@@ -234,7 +236,7 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
         // An entry with a wide text is copied by the tree instead: its UTF-8 may be longer
         // than the bytes it came from.
         const bool kept = held && inHeld(title) && inHeld(caption) && inHeld(location);
-        if (kept) {
+        if (kept && !viewing) {
             setAside(title, 0);
             setAside(caption, 1);
             setAside(location, 2);
@@ -257,7 +259,10 @@ OutlineReadResult ReadOutline(OutlineTree& tree, ArchiveReader& ar) {
     if (held) {
         // What lies beyond the laid texts goes back; the reader reads no more.
         LargeBlock bytes = ar.TakeHeldBytes();
-        bytes.Shrink(std::size_t(laid - bytes.data()));
+        if (!viewing)
+            bytes.Shrink(std::size_t(laid - bytes.data()));
+        else
+            bytes.LetViewPagesGo(); // read again where a text is shown or searched
         OutlineReaderAccess::Keep(tree, std::move(bytes));
     }
     OutlineReaderAccess::End(tree);

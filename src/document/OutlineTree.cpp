@@ -698,11 +698,13 @@ void OutlineTree::SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record)
         return; // the record is destroyed here, as nobody owns it
     if (!record) {
         Impl::ClearRecord(*n);
+        NoteRecordChanged(item);
         return;
     }
     if (record.get() == &n->record) {
         record.release(); // the item's own record handed back: it stays as it is
         n->hasRecord = 1;
+        NoteRecordChanged(item);
         return;
     }
     // The texts move into the item; the given record leaves with the old ones and frees them.
@@ -710,6 +712,11 @@ void OutlineTree::SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record)
     n->record.caption.SwapInPlace(record->caption);
     n->record.location.SwapInPlace(record->location);
     n->hasRecord = 1;
+    NoteRecordChanged(item);
+}
+
+void OutlineTree::NoteRecordChanged(HTREEITEM item) {
+    d->Tell([&](OutlineObserver& o) { o.RecordChanged(item); });
 }
 
 std::unique_ptr<CItemData> OutlineTree::TakeItemData(HTREEITEM item) {
@@ -722,6 +729,7 @@ std::unique_ptr<CItemData> OutlineTree::TakeItemData(HTREEITEM item) {
     record->caption = std::move(n->record.caption);
     record->location = std::move(n->record.location);
     Impl::ClearRecord(*n);
+    NoteRecordChanged(item);
     return record;
 }
 

@@ -34,6 +34,8 @@ public:
     virtual void LabelChanged(HTREEITEM /*item*/) {}
     virtual void ExpandedChanged(HTREEITEM /*item*/, bool /*expanded*/) {}
     virtual void SelectionChanged(HTREEITEM /*oldItem*/, HTREEITEM /*newItem*/) {}
+    // The item's record was set, taken, or had its texts changed in place.
+    virtual void RecordChanged(HTREEITEM /*item*/) {}
     // Once for every removed item, children included, before its record is destroyed (null
     // when it has none); also during a bulk change.
     virtual void ItemDeleted(HTREEITEM /*item*/, CItemData* /*record*/) {}
@@ -99,6 +101,8 @@ public:
     CItemData* GetItemData(HTREEITEM item) const;
     void SetItemData(HTREEITEM item, std::unique_ptr<CItemData> record);
     std::unique_ptr<CItemData> TakeItemData(HTREEITEM item);
+    // Tells the observers that the item's record texts were changed through GetItemData.
+    void NoteRecordChanged(HTREEITEM item);
 
     bool ItemHasChildren(HTREEITEM item) const;
     bool IsItemExpanded(HTREEITEM item) const;         // has children and the flag is set

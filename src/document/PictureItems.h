@@ -17,10 +17,11 @@ class DriveTable;
 // The kinds of picture taken by their names, each as its extension in lower case. A new kind
 // of picture is added here: to the chooser's "All Picture Files" entry, to what a drop takes,
 // or to both.
-inline constexpr std::string_view kChooserPictureExtensions[] = {".jpg", ".gif", ".bmp", ".png",
-                                                                 ".wmf", ".emf", ".jpeg"};
-inline constexpr std::string_view kDroppedPictureExtensions[] = {".jpg", ".jpeg", ".gif", ".bmp",
-                                                                 ".png", ".wmf", ".eps"};
+// Today's kinds (WebP, AVIF, HEIC, HEIF) follow the original's in both.
+inline constexpr std::string_view kChooserPictureExtensions[] = {
+    ".jpg", ".gif", ".bmp", ".png", ".wmf", ".emf", ".jpeg", ".webp", ".avif", ".heic", ".heif"};
+inline constexpr std::string_view kDroppedPictureExtensions[] = {
+    ".jpg", ".jpeg", ".gif", ".bmp", ".png", ".wmf", ".eps", ".webp", ".avif", ".heic", ".heif"};
 
 // A dropped file is taken when its name ends, in any letter case, in one of the dropped
 // picture extensions.

@@ -151,6 +151,7 @@ private:
                 record->caption.swap(other_.caption);
             if (record && (parts_ & undo::kLocation))
                 record->location.swap(other_.location);
+            tree.NoteRecordChanged(item_);
             return;
         }
         if (otherRecord_) {

@@ -5,8 +5,11 @@
 #include "MailClient.h"
 #include "PictureCollections.h"
 
-CEmailCommands::CEmailCommands(OutlineTree& tree, TrackedItemList& pending)
-    : tree_(tree), pending_(pending) {
+CEmailCommands::CEmailCommands(OutlineTree& tree, TrackedItemList& pending,
+                               PictureAvailability* shared)
+    : tree_(tree), pending_(pending),
+      own_(shared ? nullptr : std::make_unique<PictureAvailability>(tree)),
+      availability_(shared ? shared : own_.get()) {
     OnCommand(
         ids::ID_FILE_EMAIL, [this] { OnFileEmail(); },
         [this](CmdUI& ui) { ui.Enable(CanEmail()); });
@@ -15,8 +18,7 @@ CEmailCommands::CEmailCommands(OutlineTree& tree, TrackedItemList& pending)
 bool CEmailCommands::CanEmail() const {
     if (!IsMailCommandAvailable())
         return false;
-    const HTREEITEM selected = tree_.GetSelectedItem();
-    return selected != TVI_NONE && HasBranchPictures(tree_, selected);
+    return availability_->SelectionHasPictures();
 }
 
 void CEmailCommands::OnFileEmail() {

@@ -6,17 +6,24 @@
 #include "CommandTarget.h"
 #include "ItemList.h"
 #include "OutlineTree.h"
+#include "PictureAvailability.h"
+
+#include <memory>
 
 class CEmailCommands : public CommandTarget {
 public:
-    CEmailCommands(OutlineTree& tree, TrackedItemList& pending);
+    // The answers on pictures are shared with the Slide Show command when given, else kept here.
+    CEmailCommands(OutlineTree& tree, TrackedItemList& pending,
+                   PictureAvailability* shared = nullptr);
 
-    // A mail command is there, an item is selected, and its branch has a picture (the test
-    // stops at the first).
+    // A mail command is there, an item is selected, and its branch has a picture (the answer
+    // is kept until the outline changes).
     bool CanEmail() const;
     void OnFileEmail();
 
 private:
     OutlineTree& tree_;
     TrackedItemList& pending_;
+    std::unique_ptr<PictureAvailability> own_;
+    PictureAvailability* availability_;
 };

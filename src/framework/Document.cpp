@@ -26,6 +26,8 @@ namespace {
 // Error codes of our own, beside errno values.
 constexpr int kFormatError = -1;
 constexpr int kNotAFile = -2;
+// Below this, reading the file costs less than guarding a view of it.
+constexpr std::size_t kViewFrom = std::size_t(1) << 20;
 
 } // namespace
 
@@ -81,8 +83,13 @@ bool Document::OnOpenDocument(const QString& path) {
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         read = FileIdentity::From(st);
-        // One block of the file's size, in large pages: few page faults and no copy between.
-        if (!LargeBlock::ReadFile(fd, std::size_t(std::max<off_t>(st.st_size, 0)), bytes, length)) {
+        // A large album is viewed where the page cache holds it, guarded against other
+        // writers; otherwise, or where it cannot be guarded, read into one block of the file's
+        // size, in large pages: few page faults and no copy between.
+        const std::size_t size = std::size_t(std::max<off_t>(st.st_size, 0));
+        if (size >= kViewFrom && LargeBlock::ViewFile(fd, size, bytes))
+            length = size;
+        else if (!LargeBlock::ReadFile(fd, size, bytes, length)) {
             int err = errno;
             ::close(fd);
             ReportOpenError(path, err);

@@ -69,6 +69,14 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
+// The longest socket name: "instance-", a pid of up to 10 digits, '-', 16 hex digits.
+constexpr std::size_t kLongestSocketName = 9 + 10 + 1 + 16;
+
+// True when every socket in folder has a path that fits a socket address.
+bool SocketsFitIn(const std::string& folder) {
+    return folder.size() + 1 + kLongestSocketName < sizeof(sockaddr_un::sun_path);
+}
+
 // "instance-<pid>-<random>": the pid, or 0 when the name is not of that form.
 std::int64_t PidFromName(const char* name) {
     const std::size_t prefix = std::strlen(kSocketPrefix);
@@ -210,15 +218,19 @@ template <class Done> void AwaitAnswers(std::vector<Asked>& asked, int timeoutMs
 std::string InstanceFolder() {
     if (const char* env = std::getenv("XDG_RUNTIME_DIR"); env && env[0] == '/') {
         const std::string base = WithoutTrailingSlashes(env);
-        if (IsPrivateFolderAt(base)) {
-            const std::string folder = base + (base == "/" ? "" : "/") + "albumora";
+        const std::string folder = base + (base == "/" ? "" : "/") + "albumora";
+        if (IsPrivateFolderAt(base) && SocketsFitIn(folder)) {
             if (MakePrivateFolder(folder))
                 return folder;
         }
     }
+    const std::string own = "albumora-" + std::to_string(::geteuid());
     const std::string temp = TempFolder();
-    const std::string folder =
-        temp + (temp == "/" ? "" : "/") + "albumora-" + std::to_string(::geteuid());
+    std::string folder = temp + (temp == "/" ? "" : "/") + own;
+    // A socket's whole path must fit its address: under a deep temporary folder the sockets
+    // go to a short folder of the user's own instead, where every copy looks when it must.
+    if (!SocketsFitIn(folder))
+        folder = "/tmp/" + own;
     if (MakePrivateFolder(folder))
         return folder;
     return {};

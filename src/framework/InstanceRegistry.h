@@ -33,9 +33,11 @@ constexpr int kInstanceAnswerMs = 500;
 constexpr int kInstanceForwardMs = 2000;
 
 // The folder for the instances' sockets: "albumora" inside $XDG_RUNTIME_DIR, or else
-// "albumora-<uid>" in the temporary folder, made with mode 0700 when missing. Either folder
-// (and $XDG_RUNTIME_DIR itself) is used only when it is a real folder, no symbolic link, that
-// belongs to the user and has mode 0700. Empty when there is none; nothing is printed.
+// "albumora-<uid>" in the temporary folder, made with mode 0700 when missing; where the
+// temporary folder is too deep for a socket's path to fit its address, "/tmp/albumora-<uid>".
+// A folder too deep for the sockets is never chosen. Each folder (and $XDG_RUNTIME_DIR itself)
+// is used only when it is a real folder, no symbolic link, that belongs to the user and has
+// mode 0700. Empty when there is none; nothing is printed.
 std::string InstanceFolder();
 
 struct RunningInstance {

@@ -26,9 +26,28 @@ public:
     // have grown or shrunk. False with errno set on a read error.
     static bool ReadFile(int fd, std::size_t sizeHint, LargeBlock& block, std::size_t& length);
 
+    // Views the first length bytes of a regular file opened for reading, in the page cache's
+    // own pages: nothing is copied or first touched. The view is read-only. It is guarded by a
+    // read lease: before another program (or this one) may open the file for writing or
+    // truncate it, the view becomes private memory holding the same bytes at the same place,
+    // and the other writer goes on. False, with errno set and the block untouched, where no
+    // lease can be taken (the file is open for writing somewhere, its file system has no
+    // leases, another user owns it) or where the file's disk may go away or is not a local
+    // one: read the file instead.
+    static bool ViewFile(int fd, std::size_t length, LargeBlock& block);
+    // Still a view of its file (not yet handed over to private memory).
+    bool IsFileView() const;
+    // A view's pages leave this process's memory (they stay in the page cache, and come back
+    // on the next read of them); nothing for any other block.
+    void LetViewPagesGo();
+    // Hands every view of the file at path over to private memory (before the program itself
+    // rewrites the file where it is).
+    static void MakeViewsPrivate(const char* path);
+
 private:
     void Release();
     char* data_ = nullptr;
     std::size_t size_ = 0;   // what the caller asked for
     std::size_t mapped_ = 0; // what is mapped (whole pages), 0 for a heap block
+    int view_ = -1;          // a file view's place among the guarded views, -1 for none
 };

@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "LargeBlock.h"
+
 #include "Recovery.h"
 
 #include <algorithm>
@@ -380,6 +382,8 @@ Result InPlaceWrite(const std::string& target, const struct stat& old,
         return r;
     }
 
+    // The program's own views of the file let it go first: it is about to change under them.
+    LargeBlock::MakeViewsPrivate(target.c_str());
     const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         r.error = errno;

@@ -216,7 +216,32 @@ bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
 }
 
 void CAlbumoraTreeView::ExpandAll() {
-    ExpandBranches(TVI_NONE, std::numeric_limits<int>::max());
+    WaitCursor wait;
+    // Every flag in the tree first, noting the depth; the model's icons are redrawn with the
+    // layout that follows, so the flags change without a signal each.
+    int deepest = 0;
+    {
+        OutlineModel::QuietExpansion quiet(*model_);
+        ForEachItem(tree_, [this, &deepest](HTREEITEM item, int level) {
+            deepest = std::max(deepest, level);
+            if (tree_.ItemHasChildren(item))
+                tree_.Expand(item, true);
+        });
+    }
+    if (deepest >= kMaxOpenLevel) {
+        // The item view would open the whole depth: each branch down to the deepest level.
+        ExpandBranches(TVI_NONE, std::numeric_limits<int>::max());
+        return;
+    }
+    // Within the depth the view opens, it opens everything in one pass of its layout.
+    applyingExpansion_ = true;
+    QTreeView::expandAll();
+    applyingExpansion_ = false;
+    viewport()->update();
+    FitColumnLater();
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
 }
 
 void CAlbumoraTreeView::ExpandBranch(HTREEITEM item) {

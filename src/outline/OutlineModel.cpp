@@ -142,7 +142,13 @@ bool OutlineModel::setData(const QModelIndex& index, const QVariant& value, int 
 Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    Qt::ItemFlags flags =
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    // A page says so: the tree view keeps no open state for it (Expand All opens only books)
+    // and lays its row out without asking. It is asked again once it has children.
+    if (!tree_.ItemHasChildren(ItemOf(index)))
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 void OutlineModel::BeforeInsert(HTREEITEM parent, int row) {
@@ -186,6 +192,8 @@ void OutlineModel::LabelChanged(HTREEITEM item) {
 }
 
 void OutlineModel::ExpandedChanged(HTREEITEM item, bool expanded) {
+    if (quietExpansion_ > 0)
+        return;
     const QModelIndex i = IndexOf(item);
     if (!i.isValid())
         return;

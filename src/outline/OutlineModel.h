@@ -33,6 +33,19 @@ public:
     int IconIndex(HTREEITEM item) const;
     static const QIcon& TreeIcon(int index);
 
+    // While one lives, the tree's expanded flags change without the model's signals: the view
+    // that opens many branches at once shows them itself and redraws once.
+    class QuietExpansion {
+    public:
+        explicit QuietExpansion(OutlineModel& model) : model_(model) { ++model_.quietExpansion_; }
+        ~QuietExpansion() { --model_.quietExpansion_; }
+        QuietExpansion(const QuietExpansion&) = delete;
+        QuietExpansion& operator=(const QuietExpansion&) = delete;
+
+    private:
+        OutlineModel& model_;
+    };
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -62,5 +75,6 @@ private:
 
     OutlineTree& tree_;
     HTREEITEM changingParent_ = TVI_NONE; // parent of the rows being inserted or removed
+    int quietExpansion_ = 0;
     RenameHandler rename_;
 };

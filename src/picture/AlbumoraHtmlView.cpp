@@ -78,6 +78,7 @@ void CAlbumoraHtmlView::OnInitialUpdate() {
 void CAlbumoraHtmlView::ShowItemPage(const std::string& title, const std::string& caption,
                                      const std::string& location) {
     stop();
+    paintedToken_.clear();
     const std::string& script = PageScript();
     if (script.empty())
         return; // no script resource: the previous page stays
@@ -90,6 +91,29 @@ void CAlbumoraHtmlView::ShowItemPage(const std::string& title, const std::string
     main_->ShowOwnPage(OwnPageUrl());
 }
 
+void CAlbumoraHtmlView::WatchForPainted() {
+    paintedToken_ = QStringLiteral("albumora-painted-%1-%2")
+                        .arg(reinterpret_cast<quintptr>(this))
+                        .arg(++paintedWatches_);
+    // The picture decoded (or refused), the body shown by the page script, then three frames:
+    // the engine begins a frame while the one before is still being drawn, but not while the
+    // one before that is; so the third begins only once the first, with the fitted picture,
+    // has been drawn.
+    main_->runJavaScript(QStringLiteral(
+                             "(function () {"
+                             " var token = '%1';"
+                             " function frames(n) { requestAnimationFrame(function () {"
+                             "  if (n > 1) frames(n - 1); else console.log(token); }); }"
+                             " function shown() {"
+                             "  if (document.body && document.body.style.display != 'none')"
+                             "   frames(3);"
+                             "  else requestAnimationFrame(shown); }"
+                             " var p = window.Picture;"
+                             " if (p && p.decode) p.decode().then(shown, shown); else shown();"
+                             "})();")
+                             .arg(paintedToken_));
+}
+
 QUrl CAlbumoraHtmlView::OwnPageUrl() const {
     return QUrl::fromLocalFile(QString::fromStdString(pagePath_));
 }
@@ -98,6 +122,12 @@ CPicturePage* CAlbumoraHtmlView::MakePage(CPicturePage::Kind kind) {
     auto* page = new CPicturePage(kind, this);
     connect(page, &CPicturePage::refused, this, &CAlbumoraHtmlView::refused);
     connect(page, &CPicturePage::localFileClicked, this, &CAlbumoraHtmlView::ShowLocalFile);
+    connect(page, &CPicturePage::consoleMessage, this, [this](const QString& message) {
+        if (!paintedToken_.isEmpty() && message == paintedToken_) {
+            paintedToken_.clear();
+            emit painted();
+        }
+    });
     connect(page, &CPicturePage::webPageClicked, this, [this](const QUrl& url) {
         UseMainPage();
         main_->LoadClicked(url);

@@ -35,7 +35,13 @@ public:
     // The pane's page file, in the program's private folder; empty until the first page is built.
     const std::string& PagePath() const { return pagePath_; }
 
+    // Once the program's page that has loaded has its picture decoded, fitted and painted (or
+    // its broken-picture mark shown), painted() tells it; a newer page or a newer call
+    // replaces the watch. The pane must show for the page to paint.
+    void WatchForPainted();
+
 signals:
+    void painted();
     // Something the pane would not load or fetch: a page's own refresh, frame, new window...
     void refused(const QUrl& url);
 
@@ -63,4 +69,6 @@ private:
     CommandTarget* document_ = nullptr;
     std::unique_ptr<QPrinter> printer_; // kept so Page Setup carries over to Print
     bool printing_ = false;
+    QString paintedToken_; // the console line that tells the watched page has painted
+    quint64 paintedWatches_ = 0;
 };

@@ -112,6 +112,11 @@ std::string SecurityPolicy(const std::string& script) {
            "; base-uri 'none'; form-action 'none'";
 }
 
+std::function<std::string(const std::string&)>& PagePictureConverter() {
+    static std::function<std::string(const std::string&)> converter;
+    return converter;
+}
+
 } // namespace
 
 std::string EscapeHtml(std::string_view text) {
@@ -205,8 +210,15 @@ std::string PictureAddress(std::string_view location) {
     if (location.find('\\') == std::string_view::npos)
         return "http://" + EncodeWebAddress(ToUtf8(location));
     const std::string host = PictureHostPath(location);
+    if (!host.empty() && PagePictureConverter())
+        if (std::string shown = PagePictureConverter()(host); !shown.empty())
+            return "file://" + EncodeFilePath(shown);
     // A drive that is not there keeps the location itself, so the broken-picture sign shows.
     return "file://" + EncodeFilePath(host.empty() ? ResolvePicturePath(location) : host);
+}
+
+void SetPagePictureConverter(std::function<std::string(const std::string&)> converter) {
+    PagePictureConverter() = std::move(converter);
 }
 
 std::string ScriptBody(std::string_view script) {

@@ -3,6 +3,7 @@
 // and the rules that turn a stored picture location into the address the page uses.
 // Plain text work; the picture pane writes the result to its page file.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ std::string PictureHostPath(std::string_view location);
 // The address the page shows a picture from: "file://" and the percent-encoded host path for
 // a local location, "http://" and the web address for the rest; empty for no location.
 std::string PictureAddress(std::string_view location);
+
+// Pictures the browser cannot show itself (HEIC) are shown through a file made from them:
+// the converter gets the host path and gives the file to show instead, or an empty text to
+// show the file as it is. None is set by default.
+void SetPagePictureConverter(std::function<std::string(const std::string& hostPath)> converter);
 
 // The script element's own text (between its tags, line ends as the browser reads them);
 // the page's security policy lets exactly this text run.

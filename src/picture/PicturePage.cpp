@@ -153,6 +153,13 @@ CPicturePage::Verdict CPicturePage::Click(const QUrl& url) {
     return Verdict::HandOver;
 }
 
+void CPicturePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                            const QString& message, int line,
+                                            const QString& source) {
+    emit consoleMessage(message);
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
 void CPicturePage::OnNewWindow(QWebEngineNewWindowRequest& request) {
     // A link meant for a new window shows in the pane, as if clicked there.
     const QUrl url = request.requestedUrl();

@@ -35,9 +35,13 @@ signals:
     void localFileClicked(const QUrl& url);
     // The user clicked to a web address in a local file: it is to be shown in the program's page.
     void webPageClicked(const QUrl& url);
+    // A line the page's scripts wrote to the console.
+    void consoleMessage(const QString& message);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override;
 
 private:
     class RequestGuard;

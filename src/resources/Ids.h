@@ -34,6 +34,11 @@ constexpr int ID_FILE_COPYPICTURE = 32817;
 constexpr int ID_FILE_EDITPICTURE = 32818;
 constexpr int ID_FILE_SPECIFYEDITOR = 32819;
 constexpr int ID_HELP_WEBSITE = 32856;
+// The thumbnail sheet and its sizes: beyond the table above, so no id there ever changes.
+constexpr int ID_VIEW_THUMBNAILS = 33024;
+constexpr int ID_VIEW_THUMBNAILS_SMALL = 33025;
+constexpr int ID_VIEW_THUMBNAILS_MEDIUM = 33026;
+constexpr int ID_VIEW_THUMBNAILS_LARGE = 33027;
 
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;
@@ -205,6 +210,11 @@ constexpr int IDS_REDO_TRASH_FAILED = 1209;
 constexpr int IDS_UNDO_FILE_GONE = 1210;
 constexpr int IDS_UNDO_FILE_NOT_IN_TRASH = 1211;
 constexpr int IDS_UNDO_FILE_NAME_TAKEN = 1212;
+// The thumbnail sheet's tooltips.
+constexpr int IDS_THUMB_FILE_MISSING = 1400;   // "%1": the picture file
+constexpr int IDS_THUMB_CANNOT_READ = 1401;    // "%1": the picture file
+constexpr int IDS_THUMB_WEB_PICTURE = 1402;    // "%1": the web address
+constexpr int IDS_THUMB_PROGRESS = 1403;       // the progress bar's format: "%v" made of "%m"
 constexpr int IDS_MAIL_FAILED = 1046;          // "%s": one of the three reasons below
 constexpr int IDS_MAIL_NOT_FOUND = 1047;       // "%s": the mail command
 constexpr int IDS_MAIL_EXIT_CODE = 1048;       // "%s", "%d": the mail command, its exit code

@@ -86,6 +86,11 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_VIEW_BOTH, "&Display Outline and Picture"),
     Separator(),
     Item(ID_WINDOW_SPLIT, "&Move Split\tF5"),
+    Separator(),
+    Item(ID_VIEW_THUMBNAILS, "&Thumbnails\tCtrl+T"),
+    Item(ID_VIEW_THUMBNAILS_SMALL, "Sm&all Thumbnails"),
+    Item(ID_VIEW_THUMBNAILS_MEDIUM, "M&edium Thumbnails"),
+    Item(ID_VIEW_THUMBNAILS_LARGE, "&Large Thumbnails"),
     End(),
 
     Popup("&Search"),
@@ -148,6 +153,7 @@ constexpr Accelerator kMainAccelerators[] = {
     // The desktop's own keys, beside the table's: none of them is taken above.
     {Qt::Key_Q, kCtrl, ID_APP_EXIT},
     {Qt::Key_F, kCtrl, ID_SEARCH_SEARCH},
+    {Qt::Key_T, kCtrl, ID_VIEW_THUMBNAILS},
 };
 
 // Buttons of 16 by 15 pixels; 0 is a separator.
@@ -165,6 +171,7 @@ constexpr int kMainToolbar[] = {
     0,               ID_SEARCH_NEXT,       ID_SEARCH_PREVIOUS,
     0,               ID_VIEW_SLIDESHOW,
     0,               ID_VIEW_MAXIMIZEOUTLINE, ID_VIEW_MAXIMIZEPICTURE, ID_VIEW_BOTH,
+                     ID_VIEW_THUMBNAILS,
     0,               ID_APP_ABOUT,         ID_CONTEXT_HELP,
 };
 // clang-format on

@@ -101,6 +101,7 @@ constexpr StringEntry kStrings[] = {
     {1049, "%s was stopped before it finished"},
     {1050, "the picture file %s is not there"},
 
+
     // Safe saving and recovery copies: this program's wording.
     {1100, "%1\nThe album would be larger than the largest file this program may write (the file "
            "size limit it was started with)."},
@@ -184,6 +185,12 @@ constexpr StringEntry kStrings[] = {
     {1300, "The picture \"%s\" is in a folder the album cannot name: it is on none of the drives "
            "Albumora knows (see Drives in the help)."},
 
+    // The thumbnail sheet's tooltips and progress: this program's wording.
+    {1400, "File not found: %1"},
+    {1401, "This picture cannot be read: %1"},
+    {1402, "A picture on the web, not shown here: %1"},
+    {1403, "Making thumbnails: %v of %m"},
+
     // Program command prompts.
     {32771, "Add new outline item above selected item\nAdd above selected outline item"},
     {32772, "Add new outline item below selected item\nAdd below selected outline item"},
@@ -215,6 +222,12 @@ constexpr StringEntry kStrings[] = {
     {32818, "Edit the current picture file with the specified picture editing program"},
     {32819, "Choose an image editing program for editing picture files"},
     {32856, "Visit Korvanel' Web Site"},
+    // The thumbnail sheet: this program's own wording.
+    {33024, "Show the pictures of the selected item's branch as thumbnails, or its page again\n"
+            "Thumbnails"},
+    {33025, "Show small thumbnails\nSmall thumbnails"},
+    {33026, "Show medium thumbnails\nMedium thumbnails"},
+    {33027, "Show large thumbnails\nLarge thumbnails"},
 
     // Framework strings.
     {57344, "Albumora"},

@@ -5,17 +5,35 @@ function ShrinkToFit()
 {
 	if (OriginalWidth == null || OriginalHeight == null)
 	{
+		// A resize before the picture has come has nothing to measure: its load fits it.
+		if (!window.Picture || !Picture.complete || !Picture.naturalWidth)
+			return;
+
 		document.body.style.display = "block";
 		Picture.style.display       = "block";
 
 		OriginalWidth  = Picture.width;
 		OriginalHeight = Picture.height;
+
+		// The picture's paragraph ends without its own margin, so that a picture fitted to
+		// the pane's height leaves the page's own margin below it and nothing to scroll.
+		Picture.parentNode.style.marginBottom = "0px";
 	}
 
 	Picture.style.display = "none";
 	var ClientWidth  = document.body.clientWidth  - 20;
 	var ClientHeight = document.body.clientHeight - 20;
 	Picture.style.display = "block";
+
+	// A pane not laid out yet: the resize that gives it its size fits the picture, which
+	// stays hidden until then.
+	if (ClientWidth <= 0 || ClientHeight <= 0)
+	{
+		document.body.style.display = "none";
+		OriginalWidth  = null;
+		OriginalHeight = null;
+		return;
+	}
 
 	var WidthRatio  = OriginalWidth  / ClientWidth;
 	var HeightRatio = OriginalHeight / ClientHeight;

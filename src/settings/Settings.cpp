@@ -188,4 +188,21 @@ bool SetMailCommand(const std::string& command) {
     return store && store->WriteProfileString(kMailSection, kMailCommand, command);
 }
 
+bool GetThumbnailSheetShown() {
+    return ::GetProfileInt(kThumbnailsSection, kThumbnailsShown, 0) != 0;
+}
+
+bool SetThumbnailSheetShown(bool shown) {
+    return ::WriteProfileInt(kThumbnailsSection, kThumbnailsShown, shown ? 1 : 0);
+}
+
+int GetThumbnailSize() {
+    const int size = ::GetProfileInt(kThumbnailsSection, kThumbnailsSize, kThumbnailsMedium);
+    return size < kThumbnailsSmall || size > kThumbnailsLarge ? kThumbnailsMedium : size;
+}
+
+bool SetThumbnailSize(int size) {
+    return ::WriteProfileInt(kThumbnailsSection, kThumbnailsSize, size);
+}
+
 } // namespace settings

@@ -27,6 +27,15 @@ inline constexpr const char* kWindowOutlineWidth = "OutlineWidth";
 inline constexpr const char* kMailSection = "Mail";
 inline constexpr const char* kMailCommand = "MailCommand";
 
+// The thumbnail sheet in place of the picture page, and its thumbnail size; kept from one
+// start to the next. Not settings-dialog values.
+inline constexpr const char* kThumbnailsSection = "Thumbnails";
+inline constexpr const char* kThumbnailsShown = "SheetShown";
+inline constexpr const char* kThumbnailsSize = "Size";
+inline constexpr int kThumbnailsSmall = 0;  // 128 pixels
+inline constexpr int kThumbnailsMedium = 1; // 256 pixels
+inline constexpr int kThumbnailsLarge = 2;  // 512 pixels
+
 // Values of section "Settings".
 inline constexpr const char* kRadioButton = "RadioButton";
 inline constexpr const char* kStartupFileName = "StartupFileName";
@@ -144,5 +153,12 @@ bool SetWindowPlacement(const WindowPlacement& placement);
 // The mail command named in the store ("Mail", "MailCommand"); empty when none is named.
 std::string GetMailCommand();
 bool SetMailCommand(const std::string& command);
+
+// The thumbnail sheet: shown or not (off by default), and its size (medium by default; a value
+// outside small to large reads as medium).
+bool GetThumbnailSheetShown();
+bool SetThumbnailSheetShown(bool shown);
+int GetThumbnailSize();
+bool SetThumbnailSize(int size);
 
 } // namespace settings

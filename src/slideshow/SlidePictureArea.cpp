@@ -3,10 +3,13 @@
 #include "AlbumoraHtmlView.h"
 
 #include <QStackedLayout>
+#include <utility>
 
 namespace {
-// Time for a page that has loaded to paint its picture before it is shown.
-constexpr int kSettleMs = 50;
+// A web address, as the page shows it: a location without a backslash.
+bool IsWebLocation(const std::string& location) {
+    return !location.empty() && location.find('\\') == std::string::npos;
+}
 } // namespace
 
 CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
@@ -25,6 +28,7 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
         });
         connect(views_[i], &QWebEngineView::loadFinished, this,
                 [this, i](bool ok) { Loaded(i, ok); });
+        connect(views_[i], &CAlbumoraHtmlView::painted, this, [this, i] { Painted(i); });
     }
     stack_->setCurrentWidget(views_[front_]);
     // Each pane starts its browser engine at once, so the engine puts its own widgets in
@@ -33,11 +37,8 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
     for (CAlbumoraHtmlView* view : views_)
         view->page()->runJavaScript(QStringLiteral("0"));
 
-    settle_.setSingleShot(true);
-    settle_.setInterval(kSettleMs);
-    connect(&settle_, &QTimer::timeout, this, &CSlidePictureArea::BringToFront);
     longest_.setSingleShot(true);
-    longest_.setInterval(kLongestWaitMs);
+    longest_.setInterval(kLongestWebWaitMs);
     connect(&longest_, &QTimer::timeout, this, [this] {
         // A page that never began to load (it could not be written) is not brought forward:
         // the pane behind still holds an older picture.
@@ -49,35 +50,72 @@ CSlidePictureArea::CSlidePictureArea(QWidget* parent) : QWidget(parent) {
 }
 
 CSlidePictureArea::~CSlidePictureArea() {
-    settle_.stop();
     longest_.stop();
 }
 
 void CSlidePictureArea::ShowItemPage(const std::string& title, const std::string& caption,
                                      const std::string& location) {
-    settle_.stop();
+    const Page page{title, caption, location};
+    const bool readied = !pending_ && backPage_ == page && (preloading_ || backPainted_);
+    preloading_ = false;
     pending_ = true;
-    started_ = false;
+    if (readied) {
+        // Readied behind: it comes now, or as soon as it has been drawn.
+        started_ = true;
+        if (backPainted_) {
+            BringToFront();
+            return;
+        }
+    } else {
+        started_ = false;
+        LoadBehind(page);
+    }
+    if (IsWebLocation(location))
+        longest_.start();
+    else
+        longest_.stop();
+}
+
+void CSlidePictureArea::Preload(const std::string& title, const std::string& caption,
+                                const std::string& location) {
+    const Page page{title, caption, location};
+    if (pending_ || page == backPage_ || page == frontPage_)
+        return;
+    preloading_ = true;
+    LoadBehind(page);
+}
+
+void CSlidePictureArea::LoadBehind(const Page& page) {
+    backPage_ = page;
+    backPainted_ = false;
     requesting_ = true;
-    Back()->ShowItemPage(title, caption, location);
+    Back()->ShowItemPage(page.title, page.caption, page.location);
     requesting_ = false;
-    longest_.start();
 }
 
 void CSlidePictureArea::Loaded(int view, bool ok) {
     // Only the page behind, asked for last, and loaded in full; a page stopped for a newer
     // one ends without success.
-    if (requesting_ || !pending_ || view != 1 - front_ || !ok)
+    if (requesting_ || (!pending_ && !preloading_) || view != 1 - front_ || !ok)
         return;
-    settle_.start();
+    views_[view]->WatchForPainted();
+}
+
+void CSlidePictureArea::Painted(int view) {
+    if (view != 1 - front_)
+        return;
+    backPainted_ = true;
+    if (pending_)
+        BringToFront();
 }
 
 void CSlidePictureArea::BringToFront() {
     if (!pending_)
         return;
-    settle_.stop();
     longest_.stop();
     pending_ = false;
+    std::swap(frontPage_, backPage_);
+    backPainted_ = true; // the page that was in front, drawn
     front_ = 1 - front_;
     stack_->setCurrentWidget(views_[front_]);
     views_[front_]->update();

@@ -5,15 +5,15 @@
 #include "PictureCollections.h"
 #include "SlideShowDialog.h"
 
-CSlideShowCommands::CSlideShowCommands(OutlineTree& tree) : tree_(tree) {
+CSlideShowCommands::CSlideShowCommands(OutlineTree& tree)
+    : tree_(tree), availability_(std::make_unique<PictureAvailability>(tree)) {
     OnCommand(
         ids::ID_VIEW_SLIDESHOW, [this] { OnViewSlideShow(); },
         [this](CmdUI& ui) { ui.Enable(CanShow()); });
 }
 
 bool CSlideShowCommands::CanShow() const {
-    const SlideShowScope scope = SlideShowScopeFor(tree_, tree_.GetSelectedItem());
-    return HasPictureItems(tree_, scope.root, true);
+    return availability_->SlideShowHasPictures();
 }
 
 void CSlideShowCommands::OnViewSlideShow() {

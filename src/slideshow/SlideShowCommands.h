@@ -4,16 +4,23 @@
 
 #include "CommandTarget.h"
 #include "OutlineTree.h"
+#include "PictureAvailability.h"
+
+#include <memory>
 
 class CSlideShowCommands : public CommandTarget {
 public:
     explicit CSlideShowCommands(OutlineTree& tree);
 
-    // Available when the selection's scope holds a picture (the test stops at the first).
+    // Available when the selection's scope holds a picture; the answer is kept until the
+    // outline changes.
     bool CanShow() const;
+    // The kept answers, which the E-Mail command shares.
+    PictureAvailability& Availability() const { return *availability_; }
     // The show for the selection; "No pictures to display" when there is nothing to show.
     void OnViewSlideShow();
 
 private:
     OutlineTree& tree_;
+    std::unique_ptr<PictureAvailability> availability_;
 };

@@ -47,8 +47,15 @@ protected:
             dialog_->stopKeyPressed_ = true;
         if (type == QEvent::KeyPress && !(key->modifiers() & Qt::AltModifier)) {
             auto* receiver = qobject_cast<QWidget*>(watched);
-            if (receiver && dialog_->IsFirstReceiver(receiver))
+            if (receiver && dialog_->IsFirstReceiver(receiver)) {
+                // The picture viewer's keys are the show's alone: they neither scroll the
+                // picture nor press the button that has the focus.
+                const Qt::KeyboardModifiers others =
+                    key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+                if (!others && dialog_->ViewerKey(key->key()))
+                    return true;
                 dialog_->FunctionKey(key->key());
+            }
         }
         return false;
     }
@@ -86,6 +93,10 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
 
     area_ = new CSlidePictureArea(this);
     area_->setObjectName(QStringLiteral("ctl0"));
+    connect(area_, &CSlidePictureArea::pageShown, this, &CSlideShowDialog::OnSlideShown);
+    preload_.setSingleShot(true);
+    preload_.setInterval(0);
+    connect(&preload_, &QTimer::timeout, this, &CSlideShowDialog::PreloadNext);
 
     timer_.setObjectName(QStringLiteral("slideShowTimer"));
     connect(&timer_, &QTimer::timeout, this, &CSlideShowDialog::OnTimer);
@@ -93,11 +104,19 @@ CSlideShowDialog::CSlideShowDialog(const OutlineTree& tree, const ItemList& item
 }
 
 CSlideShowDialog::~CSlideShowDialog() {
+    preload_.stop();
     keys_.reset();
     StopTimer();
     state_.SetHost(nullptr);
     // The picture goes while the dialog is whole: a pane closed before the browser engine
     // has set it up finishes setting up as it goes, and needs its window intact for that.
+    // The keyboard leaves it first, so that no button takes it from a pane half gone.
+    if (area_ && area_->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget* sink = Control(ids::IDC_FOCUS_SINK))
+            sink->setFocus(Qt::OtherFocusReason);
+        if (area_->isAncestorOf(QApplication::focusWidget()))
+            QApplication::focusWidget()->clearFocus();
+    }
     delete area_;
     area_ = nullptr;
 }
@@ -124,7 +143,43 @@ bool CSlideShowDialog::OnInitDialog() {
 }
 
 void CSlideShowDialog::OnTimer() {
+    // A slide still on its way is not skipped: the tick waits for it, and the show's rhythm
+    // starts again once it is on screen. A stop key pressed meanwhile still stops the show.
+    if (state_.IsPlaying() && area_ && area_->IsLoading()) {
+        if (TakeStopKeyPress()) {
+            state_.Stop();
+            return;
+        }
+        tickHeld_ = true;
+        timer_.stop();
+        return;
+    }
     state_.Tick();
+}
+
+void CSlideShowDialog::OnSlideShown() {
+    // Once the slide is on screen, the next one is readied behind it.
+    preload_.start();
+    if (!tickHeld_)
+        return;
+    tickHeld_ = false;
+    if (state_.IsPlaying() && timerRunning_ && !timerByCaller_)
+        timer_.start(timerInterval_);
+}
+
+void CSlideShowDialog::PreloadNext() {
+    if (!area_ || area_->IsLoading() || state_.Count() < 2)
+        return;
+    int next = state_.CurrentIndex() + 1;
+    if (next >= state_.Count()) {
+        if (settings::GetSlideShowContinuousLoop() == 0)
+            return;
+        next = 0;
+    }
+    const HTREEITEM item = state_.Items()[static_cast<std::size_t>(next)];
+    const CItemData* record = tree_.GetItemData(item);
+    if (record)
+        area_->Preload(tree_.GetItemText(item), record->caption, record->location);
 }
 
 void CSlideShowDialog::RefreshButtons() {
@@ -160,6 +215,7 @@ void CSlideShowDialog::StartTimer(int milliseconds) {
 void CSlideShowDialog::StopTimer() {
     timer_.stop();
     timerRunning_ = false;
+    tickHeld_ = false;
 }
 
 bool CSlideShowDialog::TakeStopKeyPress() {
@@ -190,6 +246,33 @@ void CSlideShowDialog::FunctionKey(int key) {
         break;
     default:
         break;
+    }
+}
+
+bool CSlideShowDialog::ViewerKey(int key) {
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        state_.Next();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        state_.Previous();
+        return true;
+    case Qt::Key_Space:
+        if (state_.IsPlaying())
+            state_.Stop();
+        else
+            state_.Play();
+        return true;
+    case Qt::Key_Home:
+        state_.First();
+        return true;
+    case Qt::Key_End:
+        state_.Last();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -29,8 +29,11 @@ public:
     // Made when the dialog first shows; null before.
     CSlidePictureArea* PictureArea() const { return area_; }
 
-    // One tick of the show's timer. The tests call it themselves (see below).
+    // One tick of the show's timer. The tests call it themselves (see below). While the
+    // slide asked for is still on its way the tick is held: the show waits for it.
     void OnTimer();
+    // A tick is waiting for the slide on its way.
+    bool IsTickHeld() const { return tickHeld_; }
     // The timer does not run by itself: it records what it was asked, and only OnTimer
     // moves the show, so a test decides when time passes.
     void SetTimerDrivenByCaller(bool byCaller) { timerByCaller_ = byCaller; }
@@ -55,10 +58,16 @@ private:
 
     // F2 to F7 (not with Alt) run their button's operation; the key goes on as it came.
     void FunctionKey(int key);
+    // The keys of every picture viewer: Right and Page Down step on, Left and Page Up back,
+    // Space plays and stops, Home and End go to the first and the last picture. True when
+    // the key is one of them; it is then used up.
+    bool ViewerKey(int key);
     // Whether a key press now reaching this widget is the press itself, not its way on to
     // the parents (or the browser's handing back of a key it did not use).
     bool IsFirstReceiver(const QWidget* receiver) const;
     void LayOutPictureArea();
+    void OnSlideShown();
+    void PreloadNext();
     // Moves and sizes the dialog so that its frame covers the rectangle; once the window
     // manager has told the frame's size, the fit is made again with the real frame.
     void FitFrameTo(const QRect& frame);
@@ -74,6 +83,8 @@ private:
     bool timerRunning_ = false;
     int timerInterval_ = 0;
     bool timerByCaller_ = false;
+    bool tickHeld_ = false;
+    QTimer preload_;
     QRect fitTarget_;
     int fitTries_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "InstanceFixture.h"
 #include "MessageBox.h"
 #include "RecentFileList.h"
+#include "Unprivileged.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -710,8 +711,14 @@ private slots:
         AddItem("one");
         QVERIFY(doc()->DoSave(p));
         QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup);
-        if (QFileInfo(p).isWritable())
-            QSKIP("this user may write read-only files");
+        if (QFileInfo(p).isWritable()) {
+            // This user may write read-only files (root): the test runs again as a process of
+            // a user's, which may not.
+            QVERIFY2(!qEnvironmentVariableIsSet(fixture::kWithoutFilePowers),
+                     "the powers over file permissions could not be given up");
+            QVERIFY(fixture::RunTestWithoutFilePowers(QTest::currentTestFunction()));
+            return;
+        }
         doc()->SetModifiedFlag(true);
         QString offered;
         ModalDriver::Answer([&](QWidget* m) {

@@ -4,6 +4,7 @@
 #include "HelpWindow.h"
 #include "Ids.h"
 #include "MessageBox.h"
+#include "PageScript.h"
 #include "RecentFileList.h"
 #include "Settings.h"
 
@@ -16,18 +17,9 @@ using namespace fixture;
 
 namespace {
 
+// The help runs no script of its own; the test's runs beside the page's.
 QVariant Js(QWebEngineView* view, const QString& code) {
-    QVariant result;
-    bool done = false;
-    // The help runs no script of its own; the test's runs beside the page's.
-    view->page()->runJavaScript(code, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    QDeadlineTimer deadline(20000);
-    while (!done && !deadline.hasExpired())
-        QTest::qWait(10);
-    return result;
+    return page_script::Js(view, code, QWebEngineScript::ApplicationWorld);
 }
 
 // The help window has loaded its page at this anchor.

@@ -9,6 +9,7 @@
 #include "ProcessSignals.h"
 #include "Recovery.h"
 #include "RecoveryOffer.h"
+#include "Unprivileged.h"
 
 #include <QDialog>
 #include <QLocale>
@@ -19,7 +20,6 @@
 
 #include <csignal>
 #include <cstddef>
-#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
@@ -217,8 +217,7 @@ ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env, bo
     p.setChildProcessModifier([noLinks] {
         // As started from a desktop or a terminal, whatever ignores signals here.
         ResetSignalsForChild();
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        fixture::DropFilePowers();
         if (noLinks)
             RefuseLinks();
     });

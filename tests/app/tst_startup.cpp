@@ -226,8 +226,9 @@ private slots:
         // another message stays until the next one.
         AddItem("an item");
         QTRY_COMPARE(app->Frame()->MessagePaneText(), QStringLiteral("Ready"));
+        IdlePasses idle;
         app->Frame()->SetMessagePaneText(QStringLiteral("Saving"));
-        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(idle.Count() >= 2, 30000);
         QCOMPARE(app->Frame()->MessagePaneText(), QStringLiteral("Saving"));
 
         // Opened documents are remembered at exit; entries beyond the list's size go.
@@ -254,10 +255,14 @@ private slots:
         const QByteArray entry = FileBytes(data + "/applications/albumora.desktop");
         QVERIFY(entry.contains("MimeType=application/x-albumora;"));
         QVERIFY(entry.contains(QCoreApplication::applicationFilePath().toUtf8()));
-        const QDateTime written =
-            QFileInfo(data + "/applications/albumora.desktop").lastModified();
+        // Dated well into the past, a file written again would show it.
+        const QDateTime written(QDate(2001, 1, 1), QTime(12, 0));
+        {
+            QFile desktop(data + "/applications/albumora.desktop");
+            QVERIFY(desktop.open(QIODevice::ReadWrite));
+            QVERIFY(desktop.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         StopApp(app);
-        QTest::qWait(20);
         app = StartApp();  // unchanged content is not written again
         QCOMPARE(QFileInfo(data + "/applications/albumora.desktop").lastModified(), written);
     }

@@ -3,10 +3,14 @@
 #include "OutlineFile.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -401,6 +405,32 @@ private slots:
             std::unique_ptr<CItemData> taken = kept.TakeItemData(root);
             kept.DeleteAllItems();
             QCOMPARE(taken->caption, caption);
+        }
+
+        // From a view of a file that holds these bytes (a large album opens so): the texts stay
+        // where the file has them, and the outline is the same.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("viewed.abm"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(file), file.size());
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        LargeBlock view;
+        QVERIFY(LargeBlock::ViewFile(fd, std::size_t(file.size()), view));
+        ::close(fd);
+        OutlineTree viewed;
+        ArchiveReader fromView(std::move(view), std::size_t(file.size()));
+        QCOMPARE(ReadOutline(viewed, fromView), expected);
+        QCOMPARE(viewed.GetCount(), plain.GetCount());
+        QCOMPARE(Write(viewed), Write(plain));
+        if (HTREEITEM root = viewed.GetRootItem()) {
+            const std::string caption = viewed.GetItemData(root)->caption;
+            viewed.SetItemText(root, "renamed");
+            QCOMPARE(viewed.GetItemData(root)->caption, caption);
+            QCOMPARE(viewed.GetItemText(root), std::string("renamed"));
         }
     }
 

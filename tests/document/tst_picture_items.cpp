@@ -94,6 +94,11 @@ void TestPictureItems::acceptedDropPaths_data() {
     QTest::newRow("eps") << "/p/c.eps" << true;
     QTest::newRow("five-letter jpeg") << "/p/b.jpeg" << true;
     QTest::newRow("JPEG in capitals") << "/p/IMG_1.JPEG" << true;
+    QTest::newRow("webp") << "/p/a.webp" << true;
+    QTest::newRow("avif") << "/p/a.AVIF" << true;
+    QTest::newRow("heic from a phone") << "/p/IMG_0001.HEIC" << true;
+    QTest::newRow("heif") << "/p/a.heif" << true;
+    QTest::newRow("heic without its dot") << "/p/aheic" << false;
     QTest::newRow("jpeg without its dot") << "/p/bjpeg" << false;
     QTest::newRow("jpe") << "/p/b.jpe" << false;
     QTest::newRow("emf is not taken") << "/p/a.emf" << false;
@@ -314,7 +319,8 @@ void TestPictureItems::theChooserFilter() {
     // The seven entries of the string table keep their places; the eighth is new.
     QVERIFY(filter.startsWith(QStringLiteral("JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|")));
     QVERIFY(filter.endsWith(QStringLiteral(
-        "|All Files (*.*)|*.*|All Picture Files|*.jpg;*.gif;*.bmp;*.png;*.wmf;*.emf;*.jpeg||")));
+        "|All Files (*.*)|*.*|All Picture Files|*.jpg;*.gif;*.bmp;*.png;*.wmf;*.emf;*.jpeg;*.webp;"
+        "*.avif;*.heic;*.heif||")));
     QCOMPARE(filter.count(QLatin1Char('|')), 2 * 8 + 1);
 }
 

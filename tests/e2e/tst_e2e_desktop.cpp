@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -31,14 +30,7 @@ void Type(const QString& text) {
 
 // True once the window has the keyboard, within the timeout; this program's events go on.
 bool WaitUntilActive(const QString& window, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (Xdotool({QStringLiteral("getactivewindow")}) == window)
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return Activate(window, timeoutMs);
 }
 
 // A visible window of that name that has the keyboard.
@@ -49,37 +41,21 @@ QString WaitForActiveWindow(const QString& namePattern, int timeoutMs = 20000) {
 
 // True once that window is no longer shown (another of the same name may be).
 bool WaitForWindowIdGone(const QString& namePattern, const QString& id, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (!FindWindows(namePattern).contains(id))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return WaitUntil([&] { return !FindWindows(namePattern).contains(id); }, timeoutMs);
 }
 
 bool WaitForSize(const QString& path, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (QFileInfo(path).size() > 0)
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return WaitForFile(path, -1, timeoutMs);
 }
 
 QString WaitForClipboard(const QString& expected, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
     QString text;
-    while (t.elapsed() < timeoutMs) {
-        text = QApplication::clipboard()->text();
-        if (text == expected)
-            break;
-        QTest::qWait(100);
-    }
+    WaitUntil(
+        [&] {
+            text = QApplication::clipboard()->text();
+            return text == expected;
+        },
+        timeoutMs);
     return text;
 }
 

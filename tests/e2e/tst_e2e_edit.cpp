@@ -6,38 +6,15 @@
 #include "XWindows.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 using namespace e2e;
-
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QThread::msleep(150);
-}
-
-void Type(const QString& text) {
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    QThread::msleep(150);
-}
-
-bool WaitForFile(const QString& path, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (QFileInfo(path).size() > 0)
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
-}
 
 // One item entry of an album file: the level, three short texts, three reserved words.
 QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption = {},
@@ -80,65 +57,54 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(1000);
 
         // Alt+Insert adds below; the title field has the focus, Enter is OK.
         // On a loaded machine the first key may reach the window before it has the keyboard:
-        // the key is pressed once more, with the window made active again.
-        const auto add = [&window](const QString& title) {
-            QString dialog;
+        // the key is pressed once more.
+        QString dialog;
+        const auto add = [&](const QString& title) {
+            dialog.clear();
             for (int attempt = 0; attempt < 2 && dialog.isEmpty(); ++attempt) {
-                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-                Keys(QStringLiteral("alt+Insert"));
+                if (!Keys(window, QStringLiteral("alt+Insert")))
+                    return false;
                 dialog = WaitForWindow(QStringLiteral("^Add$"), 15000);
             }
-            if (dialog.isEmpty())
-                return false;
-            QThread::msleep(300);
-            Type(title);
-            return true;
+            return !dialog.isEmpty() && Type(dialog, title);
         };
         QVERIFY2(add(QStringLiteral("Holiday")), "no Add dialog");
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(QStringLiteral("^Add$")));
+        QVERIFY(Keys(dialog, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(dialog));
 
         QVERIFY(add(QStringLiteral("Beach")));
-        Keys(QStringLiteral("Tab")); // the picture field
-        Type(QStringLiteral("C:\\Pictures\\Beach.jpg"));
-        Keys(QStringLiteral("Tab")); // Browse...
-        Keys(QStringLiteral("Tab")); // the caption, where Enter starts a new line
-        Type(QStringLiteral("Sand"));
-        Keys(QStringLiteral("Return"));
-        Type(QStringLiteral("and sea"));
-        Keys(QStringLiteral("alt+o"));
-        QVERIFY(WaitForWindowGone(QStringLiteral("^Add$")));
+        QVERIFY(Keys(dialog, QStringLiteral("Tab"))); // the picture field
+        QVERIFY(Type(dialog, QStringLiteral("C:\\Pictures\\Beach.jpg")));
+        // Browse..., then the caption, where Enter starts a new line.
+        QVERIFY(Keys(dialog, QStringLiteral("Tab Tab")));
+        QVERIFY(Type(dialog, QStringLiteral("Sand")));
+        QVERIFY(Keys(dialog, QStringLiteral("Return")));
+        QVERIFY(Type(dialog, QStringLiteral("and sea")));
+        QVERIFY(Keys(dialog, QStringLiteral("alt+o")));
+        QVERIFY(WaitForWindowIdGone(dialog));
 
         QVERIFY(add(QStringLiteral("Hills")));
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(QStringLiteral("^Add$")));
+        QVERIFY(Keys(dialog, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(dialog));
 
         // Hills goes under Beach; then the Beach branch is cut and pasted above Holiday.
-        Keys(QStringLiteral("alt+Right"));
-        Keys(QStringLiteral("Up"));
-        Keys(QStringLiteral("ctrl+x"));
-        Keys(QStringLiteral("ctrl+v"));
-        QVERIFY2(!WaitForWindow(QStringLiteral("^Paste$")).isEmpty(),
-                 "Paste on the first item did not ask where");
-        QThread::msleep(300);
-        Keys(QStringLiteral("alt+a"));
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(QStringLiteral("^Paste$")));
+        QVERIFY(Keys(window, QStringLiteral("alt+Right Up ctrl+x ctrl+v")));
+        const QString paste = WaitForWindow(QStringLiteral("^Paste$"));
+        QVERIFY2(!paste.isEmpty(), "Paste on the first item did not ask where");
+        QVERIFY(PickRadioButton(paste, QStringLiteral("alt+a")));
+        QVERIFY(Keys(paste, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(paste));
 
         // Save: an untitled album asks for its name.
-        Keys(QStringLiteral("ctrl+s"));
-        QVERIFY2(!WaitForWindow(QStringLiteral("^Save As$")).isEmpty(), "no Save As chooser");
-        QThread::msleep(500);
-        Keys(QStringLiteral("ctrl+a"));
-        Type(album);
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForFile(album, 20000), "the album was not saved");
+        QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
+        const QString chooser = WaitForWindow(QStringLiteral("^Save As$"));
+        QVERIFY2(!chooser.isEmpty(), "no Save As chooser");
+        QVERIFY(ChooseFile(chooser, album));
         QVERIFY(!WaitForWindow(QStringLiteral("^Journey.abm - Albumora$")).isEmpty());
+        QVERIFY2(WaitForFile(album), "the album was not saved");
 
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));

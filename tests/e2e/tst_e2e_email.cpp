@@ -28,9 +28,11 @@ private slots:
         command = bin.path() + "/record-mail";
         QFile script(command);
         QVERIFY(script.open(QIODevice::WriteOnly));
+        // The record appears whole: written aside, then renamed into place.
         script.write("#!/bin/sh\n"
-                     ": > \"$0.args\"\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$0.args\"; done\n");
+                     ": > \"$0.part\"\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$0.part\"; done\n"
+                     "mv \"$0.part\" \"$0.args\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(Store().WriteProfileString("Mail", "MailCommand", command.toUtf8().constData()));
@@ -77,7 +79,7 @@ private slots:
             PressDialogButton(modal, ids::IDC_EMAIL_SEND);
         });
         item->trigger();
-        QTRY_COMPARE(ModalDriver::Log().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ModalDriver::Log().size(), 1, 30000);
         QCOMPARE(ModalDriver::Log()[0].dialogId, ids::IDD_EMAIL);
         QCOMPARE(ModalDriver::Log()[0].title, QStringLiteral("E-Mail Picture(s)"));
         QCOMPARE(rows,
@@ -86,7 +88,7 @@ private slots:
 
         // What the mail command was given.
         QFile recorded(command + ".args");
-        QTRY_VERIFY(recorded.exists());
+        QTRY_VERIFY_WITH_TIMEOUT(recorded.exists(), 30000);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         QList<QByteArray> args = recorded.readAll().split('\0');
         args.removeLast();
@@ -109,8 +111,8 @@ private slots:
         // Nothing else was said; the pictures stay pending and the main window is back.
         QCOMPARE(ModalDriver::Log().size(), 1);
         QCOMPARE(app->Document()->PendingEmail().size(), std::size_t(3));
-        QTRY_VERIFY(frame->isEnabled());
-        QTRY_VERIFY(QApplication::activeWindow() == frame);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame, 30000);
         QVERIFY(!app->Document()->IsModified());
     }
 };

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,45 +21,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
-#include <functional>
 
 namespace {
 
-using e2e::FindWindow;
-using e2e::Xdotool;
-
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QThread::msleep(400);
-}
-
-void Type(const QString& text) {
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    QThread::msleep(200);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (done())
-            return true;
-        QThread::msleep(150);
-    }
-    return done();
-}
-
-QString WaitForWindow(const QString& namePattern, int timeoutMs = 30000) {
-    QString id;
-    WaitFor([&] { return !(id = FindWindow(namePattern)).isEmpty(); }, timeoutMs);
-    return id;
-}
-
-void Activate(const QString& window) {
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(300);
-}
+using namespace e2e;
 
 // Pixels of the window that have the picture's colour.
 int PixelsOf(const QString& window, QRgb colour) {
@@ -128,17 +92,10 @@ class TestE2eFileCommands : public QObject {
         program_.start(QStringLiteral(ALBUMORA_EXE), {album});
         if (!program_.waitForStarted())
             return {};
-        const QString window = WaitForWindow(QStringLiteral("^%1 - Albumora$").arg(title), 60000);
-        if (!window.isEmpty()) {
-            Activate(window);
-            QThread::msleep(800);
-        }
-        return window;
+        return WaitForWindow(QStringLiteral("^%1 - Albumora$").arg(title), 60000);
     }
     void Exit(const QString& window) {
-        Activate(window);
-        Keys(QStringLiteral("alt+f"));
-        Keys(QStringLiteral("x"));
+        QVERIFY(Keys(window, QStringLiteral("alt+f x")));
         if (!program_.waitForFinished(20000)) {
             program_.kill();
             program_.waitForFinished();
@@ -168,36 +125,37 @@ private slots:
 
         const QString window = Start(album, QStringLiteral("Seaside.abm"));
         QVERIFY2(!window.isEmpty(), "the album did not open");
-        QVERIFY2(WaitFor([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
+        QVERIFY2(WaitUntil([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
                  "the picture does not show");
 
-        Keys(QStringLiteral("alt+f"));
-        Keys(QStringLiteral("r"));
+        QVERIFY(Keys(window, QStringLiteral("alt+f r")));
         const QString dialog = WaitForWindow(QStringLiteral("^Rename Picture File$"));
         QVERIFY2(!dialog.isEmpty(), "File > Rename Picture File showed no dialog");
         // The name field has the focus, holding the old name.
-        Keys(QStringLiteral("ctrl+a"));
-        Type(QStringLiteral("harbour.png"));
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(
-            WaitFor([] { return FindWindow(QStringLiteral("^Rename Picture File$")).isEmpty(); },
-                    10000),
-            "the dialog stayed open");
+        QVERIFY(Keys(dialog, QStringLiteral("ctrl+a")));
+        QVERIFY(Type(dialog, QStringLiteral("harbour.png")));
+        QVERIFY(Keys(dialog, QStringLiteral("Return")));
+        QVERIFY2(WaitForWindowIdGone(dialog, 10000), "the dialog stayed open");
 
+        // The file is renamed once the dialog has closed.
+        WaitUntil([&] {
+            return !QFile::exists(pictures + "/beach.png") &&
+                   QFile::exists(pictures + "/harbour.png");
+        });
         QVERIFY(!QFile::exists(pictures + "/beach.png"));
         QVERIFY(QFile::exists(pictures + "/harbour.png"));
         // The item shows its picture from the new name: the page names it, and the picture is
         // on the screen although the old file is gone.
-        QVERIFY2(WaitFor([] { return PageFileHolds("harbour.png"); }, 10000),
+        QVERIFY2(WaitUntil([] { return PageFileHolds("harbour.png"); }, 10000),
                  "the picture page does not name the new file");
         QVERIFY(!PageFileHolds("beach.png"));
-        QVERIFY2(WaitFor([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
+        QVERIFY2(WaitUntil([&] { return PixelsOf(window, red.rgb()) > 160 * 120 / 2; }, 20000),
                  "the picture does not show under its new name");
 
         // Saved, the album holds the new location.
-        Activate(window);
-        Keys(QStringLiteral("ctrl+s"));
-        QVERIFY2(WaitFor([&] { return Read(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
+        QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
+        QVERIFY2(
+            WaitUntil([&] { return Read(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
                  "the saved album does not hold the new name");
         QVERIFY(!Read(album).contains("beach.png"));
         Exit(window);
@@ -213,49 +171,42 @@ private slots:
         const QString window = Start(album, QStringLiteral("Small.abm"));
         QVERIFY2(!window.isEmpty(), "the album did not open");
         // Reduced to fit, a small picture keeps its size.
-        QVERIFY2(WaitFor([&] { return PixelsOf(window, blue.rgb()) >= 40 * 30 * 9 / 10; }, 20000),
+        QVERIFY2(WaitUntil([&] { return PixelsOf(window, blue.rgb()) >= 40 * 30 * 9 / 10; }, 20000),
                  "the picture does not show");
         const int before = PixelsOf(window, blue.rgb());
         QVERIFY(before < 40 * 30 * 2);
 
-        Keys(QStringLiteral("alt+p"));
-        Keys(QStringLiteral("s"));
+        QVERIFY(Keys(window, QStringLiteral("alt+p s")));
         const QString sheet = WaitForWindow(QStringLiteral("^Settings$"));
         QVERIFY2(!sheet.isEmpty(), "Options > Settings showed no sheet");
         // To the Pictures page: reduce or enlarge to fit.
-        Keys(QStringLiteral("ctrl+Next"));
-        Keys(QStringLiteral("ctrl+Next"));
-        Keys(QStringLiteral("ctrl+Next"));
-        Keys(QStringLiteral("alt+e"));
+        QVERIFY(Keys(sheet, QStringLiteral("ctrl+Next ctrl+Next ctrl+Next")));
+        QVERIFY(PickRadioButton(sheet, QStringLiteral("alt+e")));
         // To the Slide Show page: two steps up from 5 seconds.
-        Keys(QStringLiteral("ctrl+Next"));
-        Keys(QStringLiteral("alt+d"));
-        Keys(QStringLiteral("Right"));
-        Keys(QStringLiteral("Right"));
+        QVERIFY(Keys(sheet, QStringLiteral("ctrl+Next alt+d Right Right")));
         // F1 shows the page's help, usable while the sheet is open.
-        Keys(QStringLiteral("F1"));
+        QVERIFY(Keys(sheet, QStringLiteral("F1")));
         const QString help = WaitForWindow(QStringLiteral("^Albumora Help$"));
         QVERIFY2(!help.isEmpty(), "F1 on the page showed no help");
-        QVERIFY2(
-            WaitFor([&] { return Xdotool({QStringLiteral("getactivewindow")}) == help; }, 10000),
-            "the help window is not the active one");
-        QThread::msleep(500);
-        Keys(QStringLiteral("Escape"));
-        QVERIFY2(
-            WaitFor([] { return FindWindow(QStringLiteral("^Albumora Help$")).isEmpty(); }, 10000),
-            "Escape did not close the help");
+        QVERIFY2(WaitUntil([&] { return ActiveWindow() == help; }, 10000),
+                 "the help window is not the active one");
+        QVERIFY(Keys(help, QStringLiteral("Escape")));
+        QVERIFY2(WaitForWindowIdGone(help, 10000), "Escape did not close the help");
         QVERIFY2(!FindWindow(QStringLiteral("^Settings$")).isEmpty(), "the sheet went away");
-        Activate(sheet);
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitFor([] { return FindWindow(QStringLiteral("^Settings$")).isEmpty(); }, 10000),
-                 "OK did not close the sheet");
+        QVERIFY(Keys(sheet, QStringLiteral("Return")));
+        QVERIFY2(WaitForWindowIdGone(sheet, 10000), "OK did not close the sheet");
 
-        ProfileStore store(qEnvironmentVariable("ALBUMORA_PROFILE").toStdString());
-        QCOMPARE(store.GetProfileInt("Settings", "SlideShowSeconds", -1), 7);
-        QCOMPARE(store.GetProfileInt("Settings", "ScaleMode", -1), 1);
+        // The settings are stored once the sheet has closed.
+        const auto stored = [](const char* name) {
+            ProfileStore store(qEnvironmentVariable("ALBUMORA_PROFILE").toStdString());
+            return store.GetProfileInt("Settings", name, -1);
+        };
+        WaitUntil([&] { return stored("SlideShowSeconds") == 7 && stored("ScaleMode") == 1; });
+        QCOMPARE(stored("SlideShowSeconds"), 7);
+        QCOMPARE(stored("ScaleMode"), 1);
         // The pane shows the picture again, enlarged to fill it.
         QVERIFY2(
-            WaitFor([&] { return PixelsOf(window, blue.rgb()) > before * 20; }, 20000),
+            WaitUntil([&] { return PixelsOf(window, blue.rgb()) > before * 20; }, 20000),
             qPrintable(QStringLiteral("the picture was not rescaled (%1 pixels before, %2 now)")
                            .arg(before)
                            .arg(PixelsOf(window, blue.rgb()))));

@@ -19,54 +19,27 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <thread>
 
 #include <cstdlib>
 
 // Xlib last: its macros would clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
-#undef Bool
-#undef Status
-#undef None
-#undef Unsorted
-#undef CursorShape
-#undef Expose
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef Success
+#include "XServer.h"
 
 namespace {
 
-using e2e::FindWindows;
-using e2e::Xdotool;
-
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QThread::msleep(200);
-}
-
-void Type(const QString& text) {
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
-    QThread::msleep(200);
-}
+using namespace e2e;
 
 void MoveTo(const QPoint& at) {
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
              QString::number(at.y())});
-    QThread::msleep(60);
 }
 
 void Button(bool down) {
     Xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QStringLiteral("1")});
-    QThread::msleep(150);
 }
 
 // The pointer moved in small steps, as a hand moves it.
@@ -80,7 +53,6 @@ void HandRun(const std::string& args) {
     const std::string command = "xdotool " + args;
     if (std::system(command.c_str()) != 0)
         qWarning("xdotool failed: %s", command.c_str());
-    QThread::msleep(60);
 }
 
 void HandGlide(const QPoint& from, const QPoint& to, int steps) {
@@ -88,6 +60,20 @@ void HandGlide(const QPoint& from, const QPoint& to, int steps) {
         const QPoint at = from + (to - from) * i / steps;
         HandRun("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()));
     }
+}
+
+// From a plain thread: true once the pointer's shape differs from this one, within the
+// timeout (this thread's own connection to the X server).
+bool HandWaitForCursorOtherThan(const XServer::Cursor& shape, int timeoutMs = kWaitMs) {
+    XServer x;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (!(x.CurrentCursor() == shape))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // between two looks
+    }
+    return false;
 }
 
 QRect Geometry(const QString& window) {
@@ -114,39 +100,20 @@ QRect Geometry(const QString& window) {
 // A visible window of that title whose width passes the test (the chooser and the option
 // dialog share their title). The waits keep this program's events going: after its drag of
 // files it must still hand the dropped data over.
-QString WaitForWindow(const QString& namePattern, int timeoutMs = 20000,
-                      const std::function<bool(const QRect&)>& fits = {}) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        for (const QString& id : FindWindows(namePattern))
-            if (!fits || fits(Geometry(id)))
-                return id;
-        QTest::qWait(100);
-    }
-    return {};
-}
-
-bool WaitForWindowGone(const QString& id, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (!FindWindows(QStringLiteral(".")).contains(id))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-bool WaitForFile(const QString& path, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (QFileInfo(path).size() > 0)
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
+QString WaitForWindowThat(const QString& namePattern, const std::function<bool(const QRect&)>& fits,
+                          int timeoutMs = kWaitMs) {
+    QString found;
+    WaitUntil(
+        [&] {
+            for (const QString& id : FindWindows(namePattern))
+                if (fits(Geometry(id))) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 // One item entry of an album file: the level, three short texts, three reserved words.
@@ -174,67 +141,6 @@ QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption =
 QByteArray PictureEntry(int level, const QByteArray& location, const QByteArray& hostPath) {
     return Entry(level, hostPath, {}, location);
 }
-
-// The X server as another client sees it.
-class XServer {
-public:
-    XServer() : display_(XOpenDisplay(nullptr)) {}
-    ~XServer() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    bool IsOpen() const { return display_ != nullptr; }
-
-    struct Cursor {
-        QSize size;
-        QPoint hotSpot;
-        QImage image;
-        bool operator==(const Cursor& o) const {
-            return size == o.size && hotSpot == o.hotSpot && image == o.image;
-        }
-    };
-    // The pointer's shape as the server shows it now.
-    Cursor CurrentCursor() const {
-        Cursor c;
-        XFixesCursorImage* shown = XFixesGetCursorImage(display_);
-        if (!shown)
-            return c;
-        c.size = QSize(shown->width, shown->height);
-        c.hotSpot = QPoint(shown->xhot, shown->yhot);
-        c.image = QImage(c.size, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < shown->height; ++y)
-            for (int x = 0; x < shown->width; ++x)
-                c.image.setPixel(x, y, quint32(shown->pixels[y * shown->width + x]));
-        XFree(shown);
-        return c;
-    }
-    // True when another client holds the pointer: this one cannot take it.
-    bool PointerIsHeld() const {
-        const int result =
-            XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask,
-                         GrabModeAsync, GrabModeAsync, 0L, 0L, CurrentTime);
-        if (result == GrabSuccess)
-            XUngrabPointer(display_, CurrentTime);
-        XSync(display_, False);
-        return result == AlreadyGrabbed;
-    }
-    // What the screen shows in a rectangle.
-    QImage Grab(const QRect& r) const {
-        XImage* shot = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(),
-                                 unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
-        QImage out(r.size(), QImage::Format_RGB32);
-        if (!shot)
-            return out;
-        for (int y = 0; y < r.height(); ++y)
-            for (int x = 0; x < r.width(); ++x)
-                out.setPixel(x, y, quint32(XGetPixel(shot, x, y)) | 0xFF000000u);
-        XDestroyImage(shot);
-        return out;
-    }
-
-private:
-    Display* display_;
-};
 
 // The vertical run of selection colour in a column of the outline pane: the selected row.
 QPair<int, int> SelectedRow(const XServer& x, const QRect& column) {
@@ -309,11 +215,12 @@ private slots:
         forbidden.show();
         QVERIFY(QTest::qWaitForWindowExposed(&forbidden, 30000));
         MoveTo(forbidden.geometry().center());
-        QTest::qWait(300);
+        QVERIFY(WaitUntil([&] { return forbidden.underMouse(); }));
         const XServer::Cursor noEntry = x.CurrentCursor();
         forbidden.hide();
         QImage drawn(QStringLiteral(ALBUMORA_DRAG_CURSOR));
         QVERIFY(!drawn.isNull());
+        const QImage drawnImage = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -321,43 +228,42 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(1000);
+        QVERIFY(Activate(window));
         const QRect frame = Geometry(window);
 
         // F3: the real chooser, three files typed in its name field.
-        Keys(QStringLiteral("F3"));
+        QVERIFY(Keys(window, QStringLiteral("F3")));
         const auto big = [](const QRect& r) { return r.width() > 400; };
         const auto small = [](const QRect& r) { return r.width() <= 400; };
-        const QString chooser = WaitForWindow(QStringLiteral("^Import Pictures$"), 20000, big);
+        const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"), big);
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        QThread::msleep(500);
-        Type(folder + QLatin1Char('/'));
-        Keys(QStringLiteral("Return"));
-        QThread::msleep(500);
+        QVERIFY(Type(chooser, folder + QLatin1Char('/')));
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
         // The names typed are taken, also c.gif, which the first file type (JPEG) hides.
-        Type(QStringLiteral("\"b.JPG\" \"A.jpg\" \"c.gif\""));
-        QThread::msleep(500);
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForWindowGone(chooser), "the chooser did not take the three files");
-        const QString options = WaitForWindow(QStringLiteral("^Import Pictures$"), 20000, small);
+        QVERIFY(Type(chooser, QStringLiteral("\"b.JPG\" \"A.jpg\" \"c.gif\"")));
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY2(WaitForWindowIdGone(chooser), "the chooser did not take the three files");
+        const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"), small);
         QVERIFY2(!options.isEmpty(), "no Import Pictures dialog");
-        QThread::msleep(300);
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(options));
-        QThread::msleep(500);
+        QVERIFY(Keys(options, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(options));
 
-        // A.jpg, b.JPG and c.gif, the first selected: find its row on the screen.
+        // A.jpg, b.JPG and c.gif, the first selected: find its row on the screen, once the
+        // pane shows it.
         // A column of the outline pane right of the icons, where the toolbar shows no button.
         const QRect column(frame.left() + 120, frame.top(), 1, frame.height() / 2);
         // The rows' titles are long paths that reach across the pane: the highlight is looked
         // for left of the icons, where no text is drawn.
         const QRect probe(frame.left() + 8, frame.top(), 1, frame.height() / 2);
-        const auto [selectedTop, rowHeight] = SelectedRow(x, probe);
-        if (selectedTop <= 0 || rowHeight < 12 || rowHeight > 40)
-            x.Grab(frame).save(QStringLiteral("e2e_import_drag.png"));
+        QPair<int, int> selected;
+        const auto rowFound = [&] {
+            selected = SelectedRow(x, probe);
+            return selected.first > 0 && selected.second >= 12 && selected.second <= 40;
+        };
+        WaitUntil(rowFound);
+        const auto [selectedTop, rowHeight] = selected;
         QVERIFY2(
-            selectedTop > 0 && rowHeight >= 12 && rowHeight <= 40,
+            rowFound(),
             qPrintable(
                 QStringLiteral("no selected row found (%1, %2)").arg(selectedTop).arg(rowHeight)));
         const auto row = [&](int i) {
@@ -366,7 +272,7 @@ private slots:
 
         // Over the outline the pointer is the program's own arrow.
         MoveTo(row(4));
-        QThread::msleep(200);
+        WaitUntil([&] { return !(x.CurrentCursor() == noEntry); });
         const XServer::Cursor arrow = x.CurrentCursor();
         QVERIFY(!(arrow == noEntry));
         QVERIFY(!x.PointerIsHeld());
@@ -375,29 +281,34 @@ private slots:
         MoveTo(row(2));
         Button(true);
         Glide(row(2), row(1) + QPoint(0, 3), 6);
-        QThread::msleep(200);
+        const auto showsDrawn = [&] {
+            const XServer::Cursor c = x.CurrentCursor();
+            return c.image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == drawnImage;
+        };
+        WaitUntil(showsDrawn);
         const XServer::Cursor dragging = x.CurrentCursor();
         QCOMPARE(dragging.size, QSize(32, 32));
         QCOMPARE(dragging.hotSpot, QPoint(1, 1));
-        QCOMPARE(dragging.image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                 drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(dragging.image.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawnImage);
         QVERIFY2(x.PointerIsHeld(), "the pane does not hold the mouse while dragging");
         // Outside the outline (over the picture pane, then beside the window) the pointer says
         // that nothing can be dropped there, and the pane still follows it.
+        const auto shows = [&](const XServer::Cursor& shape) {
+            return WaitUntil([&] { return x.CurrentCursor() == shape; });
+        };
         Glide(row(1), QPoint(frame.left() + frame.width() * 2 / 3, row(1).y()), 4);
-        QThread::msleep(200);
-        QVERIFY2(x.CurrentCursor() == noEntry, "no forbidden sign over the picture pane");
+        QVERIFY2(shows(noEntry), "no forbidden sign over the picture pane");
         Glide(QPoint(frame.left() + frame.width() * 2 / 3, row(1).y()),
               QPoint(frame.right() + 60, row(1).y()), 3);
-        QThread::msleep(200);
-        QVERIFY2(x.CurrentCursor() == noEntry, "no forbidden sign beside the window");
+        // Beside the window the pointer moves on the root window: the drag's own pointer must
+        // stay the forbidden sign after the pane has heard of the move.
+        QVERIFY2(shows(noEntry), "no forbidden sign beside the window");
         Glide(QPoint(frame.right() + 60, row(1).y()), row(1), 8);
-        QThread::msleep(200);
-        QVERIFY(x.CurrentCursor() == dragging);
+        QVERIFY(shows(dragging));
         Button(false);
-        QThread::msleep(500);
+        WaitUntil([&] { return !x.PointerIsHeld(); });
         QVERIFY2(!x.PointerIsHeld(), "the pane kept the mouse after the drop");
-        QVERIFY2(x.CurrentCursor() == arrow, "the arrow did not come back");
+        QVERIFY2(shows(arrow), "the arrow did not come back");
 
         // Files dropped from another program: d.png and e.jpeg are taken. The moved c.gif is
         // selected, so they become its children.
@@ -407,40 +318,37 @@ private slots:
         source.setGeometry(1100, 850, 120, 100);
         const QPoint sourceAt(1160, 900);
         const QPoint target = row(2);
-        source.moveWhileDragging = [sourceAt, target] {
-            QThread::msleep(300);
+        source.moveWhileDragging = [sourceAt, target, noEntry] {
+            // The drag has begun once the pointer shows that the source takes no drop; over
+            // the outline it shows that the outline takes one.
+            if (!HandWaitForCursorOtherThan(XServer().CurrentCursor()))
+                qWarning("the drag of files did not begin");
             HandGlide(sourceAt, target, 12);
-            QThread::msleep(300);
+            if (!HandWaitForCursorOtherThan(noEntry))
+                qWarning("the outline does not take the files");
             HandGlide(target, target + QPoint(0, 2), 2);
-            QThread::msleep(300);
             HandRun("mouseup 1");
         };
         source.show();
         QVERIFY(QTest::qWaitForWindowExposed(&source, 30000));
-        QTest::qWait(300);
         MoveTo(sourceAt);
+        QVERIFY(WaitUntil([&] { return source.underMouse(); }));
         Button(true);
         QTRY_VERIFY_WITH_TIMEOUT(source.result != Qt::IgnoreAction, 20000);
-        const QString dropOptions =
-            WaitForWindow(QStringLiteral("^Import Pictures$"), 20000, small);
+        const QString dropOptions = WaitForWindowThat(QStringLiteral("^Import Pictures$"), small);
         QVERIFY2(!dropOptions.isEmpty(), "the drop did not ask where the pictures go");
-        QCOMPARE(Xdotool({QStringLiteral("getactivewindow")}), dropOptions);
-        QThread::msleep(300);
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(dropOptions));
+        WaitUntil([&] { return ActiveWindow() == dropOptions; }, 10000);
+        QCOMPARE(ActiveWindow(), dropOptions);
+        QVERIFY(Keys(dropOptions, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(dropOptions));
         source.hide();
 
         // Save: an untitled album asks for its name.
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(300);
-        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         const QString saveAs = WaitForWindow(QStringLiteral("^Save As$"));
         QVERIFY2(!saveAs.isEmpty(), "no Save As chooser");
-        QThread::msleep(500);
-        Keys(QStringLiteral("ctrl+a"));
-        Type(album);
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForFile(album, 20000), "the album was not saved");
+        QVERIFY(ChooseFile(saveAs, album));
+        QVERIFY2(WaitForFile(album), "the album was not saved");
 
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));

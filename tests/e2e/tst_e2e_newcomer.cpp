@@ -5,14 +5,12 @@
 #include "XWindows.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -27,11 +25,6 @@ QString Geometry(const QString& window) {
     return m.hasMatch() ? QStringLiteral("%1,%2 %3x%4")
                               .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4))
                         : out;
-}
-
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QThread::msleep(400);
 }
 
 } // namespace
@@ -60,38 +53,30 @@ private slots:
         QVERIFY(first.waitForStarted());
         QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(800);
 
-        Keys(QStringLiteral("F1"));
+        QVERIFY(Keys(window, QStringLiteral("F1")));
         const QString help = WaitForWindow(QStringLiteral("^Albumora Help$"), 30000);
         QVERIFY2(!help.isEmpty(), "F1 showed no help window");
-        QThread::msleep(1500);
-        Keys(QStringLiteral("Escape"));
+        QVERIFY(Keys(help, QStringLiteral("Escape")));
         QVERIFY2(WaitForWindowGone(QStringLiteral("^Albumora Help$"), 10000),
                  "Escape did not close the help");
 
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        Keys(QStringLiteral("ctrl+o"));
-        QVERIFY2(!WaitForWindow(QStringLiteral("^Open$"), 20000).isEmpty(), "no Open chooser");
-        QThread::msleep(500);
-        Keys(QStringLiteral("ctrl+a"));
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), album});
-        Keys(QStringLiteral("Return"));
+        QVERIFY(Keys(window, QStringLiteral("ctrl+o")));
+        const QString chooser = WaitForWindow(QStringLiteral("^Open$"), 20000);
+        QVERIFY2(!chooser.isEmpty(), "no Open chooser");
+        QVERIFY(ChooseFile(chooser, album));
         window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 20000);
         QVERIFY2(!window.isEmpty(), "the album did not open");
 
+        // The program hears of the new size and place before the keys that follow.
         Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window,
                  QStringLiteral("860"), QStringLiteral("620")});
         Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
                  QStringLiteral("150"), QStringLiteral("110")});
-        QThread::msleep(800);
         const QString left = Geometry(window);
 
         // File, Exit.
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        Keys(QStringLiteral("alt+f"));
-        Keys(QStringLiteral("x"));
+        QVERIFY(Keys(window, QStringLiteral("alt+f x")));
         QVERIFY2(first.waitForFinished(20000), "File, Exit did not end the program");
 
         QProcess second;
@@ -101,7 +86,8 @@ private slots:
         QVERIFY(second.waitForStarted());
         window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the second start showed no album");
-        QThread::msleep(1000);
+        // Shown, the window is placed by the window manager: it settles where it was left.
+        WaitUntil([&] { return Geometry(window) == left; }, 10000);
         QCOMPARE(Geometry(window), left);
 
         second.terminate();

@@ -5,29 +5,28 @@
 // the album is damaged, saves it: the old copy is kept aside and never offered over the
 // newer album again.
 
+#include "Unprivileged.h"
 #include "XWindows.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QWidget>
 
-#include <linux/capability.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
+
+// Xlib last: its macros would clash with Qt's names.
+#include "XServer.h"
 
 namespace {
 
 using namespace e2e;
 
 void Key(const QString& window, const QString& keys) {
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(300);
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    QVERIFY(Keys(window, keys));
 }
 
 QByteArray Bytes(const QString& path) {
@@ -42,21 +41,33 @@ void StartAsUser(QProcess& program, const QStringList& args, const QString& stop
         env.insert(QStringLiteral("ALBUMORA_TEST_STOP_AT"), stopAt);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.setChildProcessModifier([] {
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-    });
+    program.setChildProcessModifier([] { fixture::DropFilePowers(); });
     program.start(QStringLiteral(ALBUMORA_EXE), args);
 }
 
+// The pointer's shape over a text field, as this toolkit draws it.
+XServer::Cursor TextCursor(const XServer& x) {
+    QWidget field;
+    field.setCursor(Qt::IBeamCursor);
+    field.setGeometry(1100, 850, 120, 100);
+    field.show();
+    if (!QTest::qWaitForWindowExposed(&field, 30000))
+        return {};
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("1160"),
+             QStringLiteral("900")});
+    if (!WaitUntil([&] { return field.underMouse(); }))
+        return {};
+    return x.CurrentCursor();
+}
+
 // Presses keys in the window once it has the keyboard; pressed again when the window that
-// should follow did not come (the first press reached the window before it had the keyboard).
+// should follow did not come.
 QString KeyUntil(const QString& window, const QString& keys, const QString& next,
                  int timeoutMs = 15000) {
     QString found;
     for (int attempt = 0; attempt < 3 && found.isEmpty(); ++attempt) {
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        if (!Keys(window, keys))
+            return {};
         found = WaitForWindow(next, timeoutMs);
     }
     return found;
@@ -65,16 +76,16 @@ QString KeyUntil(const QString& window, const QString& keys, const QString& next
 // A window whose name matches, other than the one given, within the timeout.
 QString WaitForAnotherWindow(const QString& namePattern, const QString& notThis,
                              int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        QStringList found = FindWindows(namePattern);
-        found.removeAll(notThis);
-        if (!found.isEmpty())
-            return found.first();
-        QThread::msleep(100);
-    }
-    return {};
+    QString found;
+    WaitUntil(
+        [&] {
+            QStringList ids = FindWindows(namePattern);
+            ids.removeAll(notThis);
+            found = ids.value(0);
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
 }
 
 } // namespace
@@ -108,22 +119,28 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the main window with the album's title did not appear");
-        QThread::msleep(500);
 
         // Rename the first item as a user does: a slow second click on it, a new title, Return.
         // Its title is near the start of the file, so the first half of the rewrite changes it.
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        for (int click = 0; click < 2; ++click) {
-            Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                     QStringLiteral("60"), QStringLiteral("55"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-            QThread::msleep(1500); // longer than a double click
+        // The title's editor is open once the pointer over it is the text cursor (as this
+        // toolkit draws it); a click that opened none is followed by another, well past a
+        // double click's time.
+        XServer x;
+        QVERIFY(x.IsOpen());
+        const XServer::Cursor textCursor = TextCursor(x);
+        QVERIFY(textCursor.size.isValid());
+        QVERIFY(Activate(window));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                 window, QStringLiteral("60"), QStringLiteral("55")});
+        bool editing = false;
+        for (int click = 0; click < 3 && !editing; ++click) {
+            Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+            editing = WaitUntil([&] { return x.CurrentCursor() == textCursor; }, 3000);
         }
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                 QStringLiteral("Lighthouse")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QThread::msleep(500);
+        QVERIFY2(editing, "slow clicks on the item opened no editor for its title");
+        QVERIFY(Keys(window, QStringLiteral("ctrl+a")));
+        QVERIFY(Type(window, QStringLiteral("Lighthouse")));
+        QVERIFY(Keys(window, QStringLiteral("Return")));
         Key(window, QStringLiteral("ctrl+s"));
         QVERIFY2(program.waitForFinished(20000), "the save was not stopped");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -140,7 +157,10 @@ private slots:
         QVERIFY(again.waitForStarted());
         const QString offer = WaitForWindow(QStringLiteral("^Recover Album$"), 60000);
         QVERIFY2(!offer.isEmpty(), "the recovery copy was not offered");
-        QVERIFY(WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 500).isEmpty());
+        // The album waits for the answer: with the offer shown and taking the keys, its
+        // window has not come.
+        QVERIFY(Activate(offer));
+        QVERIFY(FindWindow(QStringLiteral("^Trip.abm - Albumora$")).isEmpty());
         Key(offer, QStringLiteral("alt+p"));
         const QString reopened = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!reopened.isEmpty(), "the album did not open after it was put back");
@@ -175,16 +195,13 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(title, 60000);
         QVERIFY2(!window.isEmpty(), "the main window with the album's title did not appear");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End")});
+        QVERIFY(Keys(window, QStringLiteral("End")));
         const QString question =
             KeyUntil(window, QStringLiteral("alt+Delete"), QStringLiteral("^Albumora$"));
         QVERIFY2(!question.isEmpty(), "no question before the item is deleted");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(Keys(question, QStringLiteral("Return")));
         QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s")});
+        QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         QVERIFY2(program.waitForFinished(20000), "the save was not stopped");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
         QVERIFY(Bytes(album) != original);
@@ -207,16 +224,14 @@ private slots:
         const QString backupWarning =
             KeyUntil(reopened, QStringLiteral("ctrl+s"), QStringLiteral("^Albumora$"));
         QVERIFY2(!backupWarning.isEmpty(), "the save said nothing");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), backupWarning});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(Keys(backupWarning, QStringLiteral("Return")));
         const QString kept = WaitForAnotherWindow(QStringLiteral("^Albumora$"), backupWarning);
         QVERIFY2(!kept.isEmpty(), "no word of the copy kept aside");
         const QStringList keptFiles =
             QDir(state + QStringLiteral("/Kept")).entryList({QStringLiteral("*.abm")}, QDir::Files);
         QCOMPARE(keptFiles.size(), 1);
         QCOMPARE(Bytes(state + QStringLiteral("/Kept/") + keptFiles.first()), original);
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), kept});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(Keys(kept, QStringLiteral("Return")));
         QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
         const QByteArray saved = Bytes(album);
         again.terminate();
@@ -237,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestE2eRecovery)
+QTEST_MAIN(TestE2eRecovery)
 #include "tst_e2e_recovery.moc"

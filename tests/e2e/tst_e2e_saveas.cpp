@@ -4,30 +4,13 @@
 #include "XWindows.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-
-namespace {
 
 using namespace e2e;
-
-bool WaitForFile(const QString& path, qint64 size, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (QFileInfo(path).size() == size)
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
-}
-
-} // namespace
 
 class TestE2eSaveAs : public QObject {
     Q_OBJECT
@@ -60,23 +43,16 @@ private slots:
         QCOMPARE(Xdotool({QStringLiteral("getwindowname"), window}),
                  QStringLiteral("Trip.abm - Albumora"));
 
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(500);
         // File, Save As...
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+f")});
-        QThread::msleep(500);
-        Xdotool({QStringLiteral("key"), QStringLiteral("a")});
+        QVERIFY(Keys(window, QStringLiteral("alt+f a")));
         const QString chooser = WaitForWindow(QStringLiteral("^Save As$"), 20000);
         QVERIFY2(!chooser.isEmpty(), "the Save As chooser did not open");
-        QThread::msleep(500);
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), target});
-        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(ChooseFile(chooser, target));
 
         QFile original(album);
         QVERIFY(original.open(QIODevice::ReadOnly));
         const QByteArray bytes = original.readAll();
-        QVERIFY2(WaitForFile(target, bytes.size(), 20000), "the album was not saved");
+        QVERIFY2(WaitForFile(target, bytes.size()), "the album was not saved");
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), bytes);

@@ -5,6 +5,7 @@
 #include "AlbumoraTreeView.h"
 #include "AppFixture.h"
 #include "Ids.h"
+#include "PageScript.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -15,22 +16,6 @@
 #include <QWebEnginePage>
 
 namespace {
-
-QString PageTitle(QWebEngineView* view) {
-    QString title;
-    bool done = false;
-    view->page()->runJavaScript(QStringLiteral("document.title"), [&](const QVariant& v) {
-        title = v.toString();
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return title;
-}
-
-bool WaitForPage(QWebEngineView* view, const QString& title) {
-    return QTest::qWaitFor([&] { return PageTitle(view) == title; }, 15000);
-}
 
 // An album whose captions and titles hold the phrase "old harbour" three times, one of them in
 // a closed branch, and once with its words apart.
@@ -80,7 +65,7 @@ private slots:
         CAlbumoraTreeView* outline = frame->OutlinePane();
         CAlbumoraHtmlView* picture = frame->PicturePane();
         outline->setFocus();
-        QVERIFY(WaitForPage(picture, QStringLiteral("Harbour at Dawn")));
+        QVERIFY(page_script::WaitForTitle(picture, QStringLiteral("Harbour at Dawn")));
 
         // F7: type the phrase and press Enter.
         QStringList rows;
@@ -110,19 +95,21 @@ private slots:
         QCOMPARE(fixture::Tree().GetSelectedItem(), market);
         QCOMPARE(outline->currentIndex(), outline->IndexOf(market));
         QVERIFY(outline->isExpanded(outline->IndexOf(FindTitled("Day Trips"))));
-        QVERIFY(WaitForPage(picture, QStringLiteral("Fish Market")));
+        QVERIFY(page_script::WaitForTitle(picture, QStringLiteral("Fish Market")));
 
-        // F11 and F12 walk the results; F12 stops at the first.
+        // F11 and F12 walk the results; F12 stops at the first. Their keys work once the main
+        // window is active again after the results.
+        QVERIFY(QTest::qWaitForWindowActive(frame, 30000));
         outline->setFocus();
         QTest::keyClick(outline, Qt::Key_F11);
         QCOMPARE(fixture::Tree().GetSelectedItem(), FindTitled("The Old Harbour"));
-        QVERIFY(WaitForPage(picture, QStringLiteral("The Old Harbour")));
+        QVERIFY(page_script::WaitForTitle(picture, QStringLiteral("The Old Harbour")));
         QTest::keyClick(outline, Qt::Key_F11); // the last: nothing happens
         QCOMPARE(fixture::Tree().GetSelectedItem(), FindTitled("The Old Harbour"));
         QTest::keyClick(outline, Qt::Key_F12);
         QTest::keyClick(outline, Qt::Key_F12);
         QCOMPARE(fixture::Tree().GetSelectedItem(), FindTitled("Harbour at Dawn"));
-        QVERIFY(WaitForPage(picture, QStringLiteral("Harbour at Dawn")));
+        QVERIFY(page_script::WaitForTitle(picture, QStringLiteral("Harbour at Dawn")));
         QTest::keyClick(outline, Qt::Key_F12);
         QCOMPARE(fixture::Tree().GetSelectedItem(), FindTitled("Harbour at Dawn"));
 

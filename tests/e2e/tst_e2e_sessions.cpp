@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 #include <signal.h>
@@ -26,53 +25,19 @@ using namespace instance_fixture;
 
 namespace {
 
-using e2e::FindWindows;
-using e2e::Xdotool;
+using namespace e2e;
 
 const QString kChooser = QStringLiteral("^Albumora is Already Running$");
 const QString kApple = QStringLiteral("apple.abm - Albumora");
 const QString kBanana = QStringLiteral("Banana.abm - Albumora");
 const QString kCherry = QStringLiteral("cherry.abm - Albumora");
 
-QString Exact(const QString& title) {
-    return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
-}
-
-// The first visible window whose name matches, within the timeout.
-QString WaitForWindow(const QString& namePattern, int timeoutMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QStringList ids = FindWindows(namePattern);
-        if (!ids.isEmpty())
-            return ids.first();
-        QThread::msleep(100);
-    }
-    return {};
-}
-
 QString ActiveWindowName() {
-    return Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    return WindowName(ActiveWindow());
 }
 
 bool WaitForActive(const QString& name, int timeoutMs = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ActiveWindowName() == name)
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-void Activate(const QString& window) {
-    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(300);
-}
-
-void Key(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    return WaitForActiveName(name, timeoutMs);
 }
 
 QStringList Sockets(const QString& folder) {
@@ -104,8 +69,8 @@ class TestE2eSessions : public QObject {
     QProcess* StartToChooser(QString* chooser, const QStringList& args = {}) {
         QProcess* p = Start(args);
         *chooser = WaitForWindow(kChooser, 30000);
-        if (!chooser->isEmpty())
-            Activate(*chooser);
+        if (!chooser->isEmpty() && !Activate(*chooser))
+            chooser->clear();
         return p;
     }
 
@@ -123,12 +88,11 @@ class TestE2eSessions : public QObject {
         return false;
     }
 
-    // Some other window than the one that is to come forward is active.
-    void ActivateOther(const QString& title) {
+    // Some other window than the one that is to come forward is made active; its id, or
+    // empty when it did not become active.
+    QString ActivateOther(const QString& title) {
         const QString w = WaitForWindow(Exact(title), 10000);
-        QVERIFY2(!w.isEmpty(), qPrintable(title));
-        Activate(w);
-        QVERIFY(WaitForActive(title));
+        return !w.isEmpty() && Activate(w) && WaitForActive(title) ? w : QString();
     }
 
 private slots:
@@ -153,7 +117,7 @@ private slots:
 
     void aFirstStartShowsNoChooser() {
         apple = Start({Album("apple.abm")});
-        QVERIFY(!WaitForWindow(Exact(kApple)).isEmpty());
+        QVERIFY(!WaitForWindow(Exact(kApple), 60000).isEmpty());
         QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(Sockets(runtime).size(), 1);
     }
@@ -162,8 +126,8 @@ private slots:
         QString chooser;
         banana = StartToChooser(&chooser, {Album("Banana.abm")});
         QVERIFY2(!chooser.isEmpty(), "the chooser did not show");
-        Key(QStringLiteral("Return"));
-        QVERIFY(!WaitForWindow(Exact(kBanana)).isEmpty());
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY(!WaitForWindow(Exact(kBanana), 60000).isEmpty());
         QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(banana->state(), QProcess::Running);
         QCOMPARE(Sockets(runtime).size(), 2);
@@ -179,7 +143,7 @@ private slots:
         QString chooser;
         QProcess* p = StartToChooser(&chooser, {Album("cherry.abm")});
         QVERIFY(!chooser.isEmpty());
-        Key(keys);
+        QVERIFY(Keys(chooser, keys));
         QVERIFY(EndsWithoutAWindow(p, kCherry));
         QCOMPARE(Sockets(runtime).size(), 2);
     }
@@ -200,18 +164,17 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, before);
         QFETCH(QString, expected);
-        ActivateOther(before);
+        QVERIFY(!ActivateOther(before).isEmpty());
         QString chooser;
         QProcess* p = StartToChooser(&chooser, {Album("cherry.abm")});
         QVERIFY(!chooser.isEmpty());
-        for (const QString& k : keys.split(QLatin1Char(' ')))
-            Key(k);
+        QVERIFY(Keys(chooser, keys));
         QVERIFY(EndsWithoutAWindow(p, kCherry));
         QVERIFY2(WaitForActive(expected), qPrintable(ActiveWindowName()));
     }
 
     void aDoubleClickGoesToThatSession() {
-        ActivateOther(kApple);
+        QVERIFY(!ActivateOther(kApple).isEmpty());
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
@@ -239,37 +202,32 @@ private slots:
     }
 
     void aModalDialogComesForwardInstead() {
-        ActivateOther(kApple);
+        const QString appleWindow = ActivateOther(kApple);
+        QVERIFY(!appleWindow.isEmpty());
         // Help, its last entry: About Albumora.
-        Key(QStringLiteral("alt+h"));
-        QThread::msleep(500);
-        Key(QStringLiteral("Up"));
-        Key(QStringLiteral("Return"));
-        QVERIFY(!WaitForWindow(QStringLiteral("^About Albumora$"), 20000).isEmpty());
-        ActivateOther(kBanana);
+        QVERIFY(Keys(appleWindow, QStringLiteral("alt+h Up Return")));
+        const QString about = WaitForWindow(QStringLiteral("^About Albumora$"), 20000);
+        QVERIFY(!about.isEmpty());
+        QVERIFY(!ActivateOther(kBanana).isEmpty());
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
-        Key(QStringLiteral("alt+g"));
+        QVERIFY(Keys(chooser, QStringLiteral("alt+g")));
         QVERIFY(EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(QStringLiteral("About Albumora")), qPrintable(ActiveWindowName()));
-        Key(QStringLiteral("Escape"));
-        QElapsedTimer t;
-        t.start();
-        while (!FindWindows(QStringLiteral("^About Albumora$")).isEmpty() && t.elapsed() < 10000)
-            QThread::msleep(100);
-        QVERIFY(FindWindows(QStringLiteral("^About Albumora$")).isEmpty());
+        QVERIFY(Keys(about, QStringLiteral("Escape")));
+        QVERIFY(WaitForWindowGone(QStringLiteral("^About Albumora$"), 10000));
     }
 
     void aMinimisedInstanceIsRestored() {
         const QString window = WaitForWindow(Exact(kApple), 10000);
         Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
         QVERIFY(FindWindows(Exact(kApple)).isEmpty());
-        ActivateOther(kBanana);
+        QVERIFY(!ActivateOther(kBanana).isEmpty());
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
-        Key(QStringLiteral("alt+g"));
+        QVERIFY(Keys(chooser, QStringLiteral("alt+g")));
         QVERIFY(EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(kApple), qPrintable(ActiveWindowName()));
         QVERIFY(!FindWindows(Exact(kApple)).isEmpty());
@@ -278,13 +236,12 @@ private slots:
     // A stopped instance does not hold up the chooser and is not listed: with only "apple"
     // left, Down stays on it.
     void aStoppedInstanceIsLeftOut() {
-        ActivateOther(kBanana);
+        QVERIFY(!ActivateOther(kBanana).isEmpty());
         QCOMPARE(::kill(pid_t(banana->processId()), SIGSTOP), 0);
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY2(!chooser.isEmpty(), "a stopped instance held up the second start");
-        Key(QStringLiteral("Down"));
-        Key(QStringLiteral("alt+g"));
+        QVERIFY(Keys(chooser, QStringLiteral("Down alt+g")));
         const bool ended = EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora"));
         const bool forward = WaitForActive(kApple);
         ::kill(pid_t(banana->processId()), SIGCONT);
@@ -297,16 +254,15 @@ private slots:
         QString chooser;
         QProcess* cherry = StartToChooser(&chooser, {Album("cherry.abm")});
         QVERIFY(!chooser.isEmpty());
-        Key(QStringLiteral("Return"));
-        QVERIFY(!WaitForWindow(Exact(kCherry)).isEmpty());
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY(!WaitForWindow(Exact(kCherry), 60000).isEmpty());
         const QString left = QStringLiteral("instance-%1-").arg(cherry->processId());
         QCOMPARE(Sockets(runtime).filter(left).size(), 1);
         // Three others running: the third of the list is "cherry".
-        ActivateOther(kApple);
+        QVERIFY(!ActivateOther(kApple).isEmpty());
         QProcess* third = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
-        for (const char* key : {"Down", "Down", "alt+g"})
-            Key(QString::fromLatin1(key));
+        QVERIFY(Keys(chooser, QStringLiteral("Down Down alt+g")));
         QVERIFY(EndsWithoutAWindow(third, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(kCherry), qPrintable(ActiveWindowName()));
 
@@ -314,13 +270,11 @@ private slots:
         QVERIFY(cherry->waitForFinished(10000));
         QCOMPARE(Sockets(runtime).filter(left).size(), 1);
 
-        ActivateOther(kApple);
+        QVERIFY(!ActivateOther(kApple).isEmpty());
         QProcess* p = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
         QCOMPARE(Sockets(runtime).filter(left).size(), 0);
-        Key(QStringLiteral("Down"));
-        Key(QStringLiteral("Down"));
-        Key(QStringLiteral("alt+g"));
+        QVERIFY(Keys(chooser, QStringLiteral("Down Down alt+g")));
         QVERIFY(EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(kBanana), qPrintable(ActiveWindowName()));
     }
@@ -335,7 +289,9 @@ private slots:
         Listener theirs(folder + "/instance-1-0a", kNobody, kNobody, "ALBUMORA/1 TITLE 0%20theirs");
         Listener posing(folder + "/instance-1-0b", ::geteuid(), kNobody,
                         "ALBUMORA/1 TITLE 0%20posing");
-        QTemporaryDir elsewhere;
+        // Beside the runtime folder, which is short enough for a socket.
+        QTemporaryDir elsewhere(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                QStringLiteral("/elsewhere-XXXXXX"));
         const std::string lure = elsewhere.filePath(QStringLiteral("lure")).toStdString();
         Listener lured(lure, ::geteuid(), ::geteuid(), "ALBUMORA/1 TITLE 0%20lured");
         QVERIFY(theirs.Listening() && posing.Listening() && lured.Listening());
@@ -345,11 +301,11 @@ private slots:
         planted.write("ALBUMORA/1 TITLE 0%20planted\n");
         planted.close();
 
-        ActivateOther(kBanana);
+        QVERIFY(!ActivateOther(kBanana).isEmpty());
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY(!chooser.isEmpty());
-        Key(QStringLiteral("alt+g"));
+        QVERIFY(Keys(chooser, QStringLiteral("alt+g")));
         QVERIFY(EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora")));
         QVERIFY2(WaitForActive(kApple), qPrintable(ActiveWindowName()));
         QCOMPARE(QString::fromStdString(theirs.Requests()), QString());
@@ -369,7 +325,7 @@ private slots:
         }
         QCOMPARE(Sockets(runtime).size(), 2);
         QProcess* p = Start({Album("cherry.abm")});
-        QVERIFY(!WaitForWindow(Exact(kCherry)).isEmpty());
+        QVERIFY(!WaitForWindow(Exact(kCherry), 60000).isEmpty());
         QVERIFY(FindWindows(kChooser).isEmpty());
         QCOMPARE(Sockets(runtime).size(), 1);
         QCOMPARE(p->state(), QProcess::Running);

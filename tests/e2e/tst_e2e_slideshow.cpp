@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 
 using namespace fixture;
@@ -42,10 +43,16 @@ std::string MakePicture(const QString& name, QColor colour) {
     return image.save(path, "PNG") ? HostPathToLocation(path.toStdString()) : std::string();
 }
 
-// The colour on screen inside the picture (the page's margin is 10 pixels).
+// The colour the X server shows inside the picture (the page's margin is 10 pixels): what the
+// user sees, not what the widgets would draw.
 QColor ColourOnScreen(CSlidePictureArea* area) {
-    const QImage shot = area->grab().toImage();
-    return shot.isNull() ? QColor() : shot.pixelColor(60, 60);
+    QWidget* window = area->window();
+    const QPoint at = area->mapTo(window, QPoint(60, 60));
+    QScreen* screen = window->screen();
+    if (!screen)
+        return {};
+    const QImage shot = screen->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage();
+    return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
 }
 
 bool Near(QColor a, QColor b) {
@@ -136,7 +143,9 @@ private slots:
             if (QGuiApplication::modalWindow() != show->windowHandle() ||
                 QApplication::activeModalWidget() != show)
                 faults << "not modal";
-            if (show->frameGeometry() != frame->frameGeometry())
+            // The window manager frames and places it in its own time.
+            if (!QTest::qWaitFor([&] { return show->frameGeometry() == frame->frameGeometry(); },
+                                 kTimeout))
                 faults << "not over the main window";
             titles << show->windowTitle();
             if (!WaitForSlide(area, "Red Barn", Qt::red))

@@ -11,39 +11,20 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 using namespace e2e;
 
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    QThread::msleep(200);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The file is written anew (its time moves past since) with exactly these bytes.
-bool WaitForSave(const QString& path, const QDateTime& since, const QByteArray& bytes,
-                 int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (QFileInfo(path).lastModified() > since && ReadFile(path) == bytes)
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
+bool WaitForSave(const QString& path, const QDateTime& since, const QByteArray& bytes) {
+    return WaitUntil(
+        [&] { return QFileInfo(path).lastModified() > since && ReadFile(path) == bytes; });
 }
 
 // The file's time of change now, so that a later save shows. (The file is not touched: the
@@ -98,26 +79,22 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the main window with the album did not appear");
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        QThread::msleep(1000);
 
         // The first item is selected after opening; Alt+Delete asks, Enter answers Yes.
-        Keys(QStringLiteral("alt+Delete"));
-        QVERIFY2(!WaitForWindow(QStringLiteral("^Albumora$")).isEmpty(), "no Delete question");
-        QThread::msleep(300);
-        Keys(QStringLiteral("Return"));
-        QVERIFY(WaitForWindowGone(QStringLiteral("^Albumora$")));
+        QVERIFY(Keys(window, QStringLiteral("alt+Delete")));
+        const QString question = WaitForWindow(QStringLiteral("^Albumora$"));
+        QVERIFY2(!question.isEmpty(), "no Delete question");
+        QVERIFY(Keys(question, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(question));
 
         QDateTime before = Stamp(album);
         QVERIFY(before.isValid());
-        Keys(QStringLiteral("ctrl+z"));
-        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY(Keys(window, QStringLiteral("ctrl+z ctrl+s")));
         QVERIFY2(WaitForSave(album, before, original), "the saved album is not the sample");
 
         // Redo deletes the branch again; saved, the file holds the album without it.
         before = Stamp(album);
-        Keys(QStringLiteral("ctrl+y"));
-        Keys(QStringLiteral("ctrl+s"));
+        QVERIFY(Keys(window, QStringLiteral("ctrl+y ctrl+s")));
         QVERIFY2(WaitForSave(album, before, deleted), "Ctrl+Y did not delete the branch again");
 
         program.terminate();

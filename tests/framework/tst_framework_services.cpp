@@ -1,6 +1,7 @@
 // File choosers and their filters, the recent-file list, the wait cursor, shell services and
 // the status bar.
 #include "CommandBars.h"
+#include "EventWaits.h"
 #include "FileDialogs.h"
 #include "Ids.h"
 #include "ModalDriver.h"
@@ -507,7 +508,7 @@ private slots:
         // Here the display server does not tell the lock states: blank, whatever is pressed.
         QCOMPARE(bar->PaneText(StatusBar::CapsLock), QString());
         QTest::keyClick(focus, Qt::Key_CapsLock);
-        QTest::qWait(20);
+        QVERIFY(fixture::RunQueued()); // the bar looks at the keyboard once the key is done
         QCOMPARE(bar->PaneText(StatusBar::CapsLock), QString());
         // The indicators show what the keyboard says: a lock already on, a lock pressed.
         bool keyboard[3] = {false, true, false}; // Num Lock was on before

@@ -10,7 +10,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sched.h>
 
 using namespace instance_fixture;
 
@@ -62,6 +66,41 @@ std::string Sub(const QTemporaryDir& dir, const char* name) {
     return dir.filePath(QString::fromUtf8(name)).toStdString();
 }
 
+// A scratch folder whose sockets' paths fit their address: in the runtime folder, which is
+// short, rather than in the temporary folder, which may be deep.
+QString ScratchTemplate() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return (runtime.startsWith(QLatin1Char('/')) ? runtime : QDir::tempPath()) +
+           QStringLiteral("/scratch-XXXXXX");
+}
+
+// Runs check in a child process with a fresh /tmp of its own, so that what the registry makes
+// there stays out of the machine's /tmp. The child's exit status: 0 when check held, 77 when
+// it could not have a /tmp of its own.
+int WithOwnTmp(const std::function<bool()>& check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+            ::_exit(77);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Makes a folder whose path is exactly length bytes long, with mode 0700; "" when it cannot.
+std::string FolderOfLength(const std::string& parent, std::size_t length) {
+    std::string path = parent + '/';
+    if (path.size() >= length)
+        return {};
+    path.append(length - path.size(), 'd');
+    return ::mkdir(path.c_str(), 0700) == 0 ? path : std::string();
+}
+
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -70,7 +109,7 @@ bool RunningAsRoot() {
 
 class TestInstanceRegistry : public QObject {
     Q_OBJECT
-    QTemporaryDir box;
+    QTemporaryDir box{ScratchTemplate()};
     std::string folder; // a private folder for the sockets of one test
 
 private slots:
@@ -125,7 +164,7 @@ private slots:
             QSKIP("giving a folder to another user needs root");
         EnvGuard keepRuntime("XDG_RUNTIME_DIR");
         EnvGuard keepTemp("TMPDIR");
-        QTemporaryDir dir;
+        QTemporaryDir dir(ScratchTemplate());
         QVERIFY(dir.isValid());
         const std::string rt = Sub(dir, "rt");
         const std::string target = Sub(dir, "target");
@@ -183,7 +222,7 @@ private slots:
 
     void theFolderIsMadePrivateWhateverTheUmask() {
         EnvGuard keepRuntime("XDG_RUNTIME_DIR");
-        QTemporaryDir dir;
+        QTemporaryDir dir(ScratchTemplate());
         const std::string rt = Sub(dir, "rt");
         QCOMPARE(::mkdir(rt.c_str(), 0700), 0);
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(rt));
@@ -192,6 +231,64 @@ private slots:
         ::umask(old);
         QCOMPARE(QString::fromStdString(got), QString::fromStdString(rt + "/albumora"));
         QCOMPARE(ModeOf(got), mode_t(0700));
+    }
+
+    // A socket's whole path must fit its address (108 bytes, with the name of up to 36): a
+    // folder too deep for that is passed over for the temporary folder's own, and that for a
+    // short one of the user's own in /tmp, with the same checks.
+    void aFolderTooDeepForASocketIsPassedOver_data() {
+        QTest::addColumn<int>("runtime"); // the runtime folder's length; 0: unset
+        QTest::addColumn<int>("temp");    // the temporary folder's length
+        QTest::addColumn<QString>("expected"); // "runtime", "own" or "short"
+        // The sockets in "<runtime>/albumora" fit up to a runtime folder of 61 bytes.
+        QTest::newRow("deepest runtime folder that fits") << 61 << 40 << "runtime";
+        QTest::newRow("runtime folder a byte too deep") << 62 << 40 << "own";
+        QTest::newRow("runtime and temporary folders too deep") << 62 << 150 << "short";
+        QTest::newRow("no runtime folder, temporary folder too deep") << 0 << 150 << "short";
+        // "<temp>/albumora-<uid>" with a uid of up to 10 digits still fits at 50 bytes.
+        QTest::newRow("no runtime folder, deepest temporary folder") << 0 << 50 << "own";
+    }
+    void aFolderTooDeepForASocketIsPassedOver() {
+        QFETCH(int, runtime);
+        QFETCH(int, temp);
+        QFETCH(QString, expected);
+        const std::string own = "albumora-" + std::to_string(::geteuid());
+        const std::string want = expected.toStdString();
+        const int status = WithOwnTmp([&] {
+            // Deep folders of the test's own, all inside this child's fresh /tmp.
+            std::string parent = "/tmp/deep";
+            if (::mkdir(parent.c_str(), 0700) != 0)
+                return false;
+            const std::string tmp = FolderOfLength(parent, std::size_t(temp));
+            std::string rt;
+            if (runtime > 0) {
+                const std::string rtParent = "/tmp/rt";
+                if (::mkdir(rtParent.c_str(), 0700) != 0)
+                    return false;
+                rt = FolderOfLength(rtParent, std::size_t(runtime));
+            }
+            if (tmp.empty() || (runtime > 0 && rt.empty()))
+                return false;
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            if (rt.empty())
+                ::unsetenv("XDG_RUNTIME_DIR");
+            else
+                ::setenv("XDG_RUNTIME_DIR", rt.c_str(), 1);
+            const std::string expectedFolder = want == "runtime" ? rt + "/albumora"
+                                               : want == "own"   ? tmp + '/' + own
+                                                                 : "/tmp/" + own;
+            const std::string got = InstanceFolder();
+            if (got != expectedFolder || ModeOf(got) != 0700) {
+                std::fprintf(stderr, "got \"%s\", expected \"%s\"\n", got.c_str(),
+                             expectedFolder.c_str());
+                return false;
+            }
+            // A socket with the longest name there takes its whole path.
+            return MakeStaleSocket(got + "/instance-4294967295-0123456789abcdef");
+        });
+        if (status == 77)
+            QSKIP("a /tmp of the test's own needs a mount namespace (root)");
+        QCOMPARE(status, 0);
     }
 
     void eachRunningInstanceAnswersWithItsTitle() {
@@ -263,7 +360,7 @@ private slots:
         // A plain file and links, planted under a socket's name.
         const std::string planted = folder + "/instance-1-cc";
         QVERIFY(QFile(QString::fromStdString(planted)).open(QIODevice::WriteOnly));
-        QTemporaryDir elsewhere;
+        QTemporaryDir elsewhere(ScratchTemplate());
         const std::string outside = Sub(elsewhere, "sockets");
         QCOMPARE(::mkdir(outside.c_str(), 0700), 0);
         const std::string lured = servers.Add(outside, QStringLiteral("Followed - Albumora"));

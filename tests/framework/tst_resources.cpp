@@ -56,7 +56,7 @@ void TestResources::menuCommandsHavePrompts() {
         // The status-bar part comes first and is never empty.
         QVERIFY2(!prompt.startsWith('\n'), qPrintable(QString::number(e.id)));
     }
-    QCOMPARE(items, 43);
+    QCOMPARE(items, 47); // the original's 43 and the four of the thumbnail sheet
     // Every entry of the recent-file list has its prompt too.
     for (int id = ids::ID_FILE_MRU_FIRST; id <= ids::ID_FILE_MRU_LAST; ++id)
         QCOMPARE(Prompt(id), QByteArray("Open this document"));
@@ -77,7 +77,7 @@ void TestResources::toolbarButtonsHaveTooltipsAndPictures() {
         QVERIFY2(!picture.isNull(), qPrintable(QString("button %1 has no picture").arg(id)));
         QCOMPARE(picture.size(), QSize(16, 15));
     }
-    QCOMPARE(buttons, 24);
+    QCOMPARE(buttons, 25); // the original's 24 and Thumbnails
     QCOMPARE(bar.front(), ids::ID_FILE_NEW);
     QCOMPARE(bar.back(), ids::ID_CONTEXT_HELP);
 }
@@ -128,6 +128,7 @@ void TestResources::acceleratorsKeepTableOrder_data() {
     QTest::newRow("Ctrl+Q exits") << int(Qt::Key_Q) << unsigned(res::kCtrl) << ids::ID_APP_EXIT;
     QTest::newRow("Ctrl+F searches") << int(Qt::Key_F) << unsigned(res::kCtrl)
                                      << ids::ID_SEARCH_SEARCH;
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << unsigned(res::kCtrl) << ids::ID_VIEW_THUMBNAILS;
 }
 
 void TestResources::acceleratorsKeepTableOrder() {
@@ -135,7 +136,7 @@ void TestResources::acceleratorsKeepTableOrder() {
     QFETCH(unsigned, modifiers);
     QFETCH(int, command);
     auto table = res::Accelerators(ids::IDR_MAINFRAME);
-    QCOMPARE(int(table.size()), 33);
+    QCOMPARE(int(table.size()), 34);
     int first = -1;
     for (const res::Accelerator& a : table)
         if (a.qtKey == key && a.modifiers == modifiers) {
@@ -157,12 +158,14 @@ void TestResources::acceleratorsKeepTableOrder() {
     QVERIFY(nextPane >= 0);
     QVERIFY(switchPanes > nextPane);
 
-    // Redo's keys follow every entry the table had before, then the desktop's own keys.
+    // Redo's keys follow every entry the table had before, then the desktop's own keys and the
+    // thumbnail sheet's.
+    QCOMPARE(table[table.size() - 5].command, ids::ID_EDIT_REDO);
     QCOMPARE(table[table.size() - 4].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 3].command, ids::ID_EDIT_REDO);
-    QCOMPARE(table[table.size() - 5].command, ids::ID_EDIT_UNDO);
-    QCOMPARE(table[table.size() - 2].command, ids::ID_APP_EXIT);
-    QCOMPARE(table[table.size() - 1].command, ids::ID_SEARCH_SEARCH);
+    QCOMPARE(table[table.size() - 6].command, ids::ID_EDIT_UNDO);
+    QCOMPARE(table[table.size() - 3].command, ids::ID_APP_EXIT);
+    QCOMPARE(table[table.size() - 2].command, ids::ID_SEARCH_SEARCH);
+    QCOMPARE(table[table.size() - 1].command, ids::ID_VIEW_THUMBNAILS);
 }
 
 void TestResources::stringsStandExactly_data() {

@@ -7,6 +7,7 @@
 #include "Ids.h"
 #include "ImportPicturesDialog.h"
 #include "ModalDriver.h"
+#include "OutlinePaneFixture.h"
 #include "OutlineEdits.h"
 #include "PictureImport.h"
 #include "ProfileStore.h"
@@ -103,7 +104,7 @@ ModalDriver::AnswerFn Options(const QString& answer, OptionsSeen* seen,
 
 } // namespace
 
-class TestImportPictures : public QObject {
+class TestImportPictures : public fixture::OutlinePaneTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -131,37 +132,21 @@ private:
     }
     int Stored(const char* name) { return store->GetProfileInt("Settings", name, -1); }
 
-    std::unique_ptr<ProfileStore> store;
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<OutlineTree> outline;
-    std::unique_ptr<OutlineEdits> edits;
-    std::unique_ptr<CAlbumoraTreeView> view;
-    int modified = 0;
 };
 
 void TestImportPictures::initTestCase() {
-    store = std::make_unique<ProfileStore>(ProfileStore::DefaultPath("Korvanel"));
-    ProfileStore::SetCurrent(store.get());
+    OpenStore();
 }
 
 void TestImportPictures::init() {
     dir = std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral("Import.XXXXXX")));
     QVERIFY(dir->isValid());
-    outline = std::make_unique<OutlineTree>();
-    modified = 0;
-    edits = std::make_unique<OutlineEdits>(*outline, [this] { ++modified; });
-    view = std::make_unique<CAlbumoraTreeView>(*outline);
-    view->SetEdits(edits.get());
-    view->resize(300, 400);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
-    ModalDriver::ClearLog();
+    MakePane(false);
 }
 
 void TestImportPictures::cleanup() {
-    view.reset();
-    edits.reset();
-    outline.reset();
+    DropPane();
     dir.reset();
     QCOMPARE(ModalDriver::PendingAnswers(), 0);
     QCOMPARE(ModalDriver::UnexpectedCount(), 0);
@@ -263,10 +248,11 @@ void TestImportPictures::theChooser() {
     QCOMPARE(seen.filters.size(), 8);
     QVERIFY(seen.filters.first().startsWith(QLatin1String("JPEG Files (*.jpg)")));
     QVERIFY(seen.filters.at(6).startsWith(QLatin1String("All Files (*.*)")));
-    // The eighth entry takes every picture kind of the others, and .jpeg.
+    // The eighth entry takes every picture kind of the others, .jpeg, and today's kinds.
     QVERIFY2(seen.filters.last().startsWith(QLatin1String("All Picture Files (")),
              qPrintable(seen.filters.last()));
-    for (const char* ext : {"jpg", "gif", "bmp", "png", "wmf", "emf", "jpeg"}) {
+    for (const char* ext :
+         {"jpg", "gif", "bmp", "png", "wmf", "emf", "jpeg", "webp", "avif", "heic", "heif"}) {
         QString bracketed = QStringLiteral("*.");
         for (QChar c : QString::fromLatin1(ext))
             bracketed += QStringLiteral("[%1%2]").arg(c, c.toUpper());

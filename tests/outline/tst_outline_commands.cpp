@@ -10,6 +10,7 @@
 #include "Ids.h"
 #include "MessageBox.h"
 #include "ModalDriver.h"
+#include "OutlinePaneFixture.h"
 #include "OutlineCommands.h"
 #include "OutlineEdits.h"
 #include "ProfileStore.h"
@@ -32,7 +33,7 @@ using namespace notation;
 
 namespace {
 
-using Page = std::tuple<std::string, std::string, std::string>;
+using fixture::Page;
 
 // Every command of the pane that this part adds.
 const QList<int> kCommands = {
@@ -60,7 +61,7 @@ ModalDriver::AnswerFn Editor(const QString& title, const QString& caption = {},
 
 } // namespace
 
-class TestOutlineCommands : public QObject {
+class TestOutlineCommands : public fixture::OutlinePaneTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -94,41 +95,20 @@ private:
     HTREEITEM Item(const char* label) { return Find(Tree(), label); }
     bool Run(int id) { return view->RunCommand(id); }
 
-    std::unique_ptr<ProfileStore> store;
-    std::unique_ptr<OutlineTree> outline;
-    std::unique_ptr<OutlineEdits> edits;
-    std::unique_ptr<CAlbumoraTreeView> view;
-    std::vector<Page> pages;
-    int modified = 0;
 };
 
 void TestOutlineCommands::initTestCase() {
-    store = std::make_unique<ProfileStore>(ProfileStore::DefaultPath("Korvanel"));
-    ProfileStore::SetCurrent(store.get());
+    OpenStore();
 }
 
 void TestOutlineCommands::init() {
-    outline = std::make_unique<OutlineTree>();
-    modified = 0;
-    edits = std::make_unique<OutlineEdits>(*outline, [this] { ++modified; });
-    view = std::make_unique<CAlbumoraTreeView>(*outline);
-    view->SetEdits(edits.get());
-    view->resize(300, 400);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
-    pages.clear();
-    view->SetPageShower([this](const std::string& t, const std::string& c, const std::string& l) {
-        pages.emplace_back(t, c, l);
-    });
-    ModalDriver::ClearLog();
+    MakePane();
 }
 
 void TestOutlineCommands::cleanup() {
     QCOMPARE(ModalDriver::PendingAnswers(), 0);
     QCOMPARE(ModalDriver::UnexpectedCount(), 0);
-    view.reset();
-    edits.reset();
-    outline.reset();
+    DropPane();
 }
 
 void TestOutlineCommands::theItemEditor_data() {

@@ -8,6 +8,7 @@
 #include "DropDialog.h"
 #include "Ids.h"
 #include "ModalDriver.h"
+#include "OutlinePaneFixture.h"
 #include "OutlineDrag.h"
 #include "OutlineEdits.h"
 #include "PictureImport.h"
@@ -32,7 +33,7 @@ using namespace notation;
 
 namespace {
 
-using Page = std::tuple<std::string, std::string, std::string>;
+using fixture::Page;
 
 // The Drop question answered: "above", "below" (the choice it opens with) or "cancel".
 ModalDriver::AnswerFn DropAnswer(const QString& answer, bool* grabbedWhileAsked = nullptr,
@@ -84,7 +85,7 @@ QByteArray UriList(const QStringList& uris) {
 
 } // namespace
 
-class TestOutlineDrag : public QObject {
+class TestOutlineDrag : public fixture::OutlinePaneTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -141,12 +142,6 @@ private:
     }
     void Drop(const QByteArray& uris);
 
-    std::unique_ptr<ProfileStore> store;
-    std::unique_ptr<OutlineTree> outline;
-    std::unique_ptr<OutlineEdits> edits;
-    std::unique_ptr<CAlbumoraTreeView> view;
-    std::vector<Page> pages;
-    int modified = 0;
 };
 
 void TestOutlineDrag::initTestCase() {
@@ -160,32 +155,17 @@ void TestOutlineDrag::initTestCase() {
                 return;
             previous(type, context, message);
         });
-    store = std::make_unique<ProfileStore>(ProfileStore::DefaultPath("Korvanel"));
-    ProfileStore::SetCurrent(store.get());
+    OpenStore();
 }
 
 void TestOutlineDrag::init() {
-    outline = std::make_unique<OutlineTree>();
-    modified = 0;
-    edits = std::make_unique<OutlineEdits>(*outline, [this] { ++modified; });
-    view = std::make_unique<CAlbumoraTreeView>(*outline);
-    view->SetEdits(edits.get());
-    view->resize(300, 400);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
-    pages.clear();
-    view->SetPageShower([this](const std::string& t, const std::string& c, const std::string& l) {
-        pages.emplace_back(t, c, l);
-    });
-    ModalDriver::ClearLog();
+    MakePane();
 }
 
 void TestOutlineDrag::cleanup() {
     // Everything goes first, so a failed test leaves nothing for the next one.
     const bool dragging = view->Drag().IsDragging();
-    view.reset();
-    edits.reset();
-    outline.reset();
+    DropPane();
     QVERIFY(!dragging);
     QCOMPARE(ModalDriver::PendingAnswers(), 0);
     QCOMPARE(ModalDriver::UnexpectedCount(), 0);

@@ -58,6 +58,7 @@ private slots:
     void expandedFollowsBothWays();
     void collapsingMovesSelectionUp();
     void expandAllAndCollapseAll();
+    void pageTurnedBookAfterExpandAll();
     void deepOutline();
     void deepBranchOpenings_data();
     void deepBranchOpenings();
@@ -347,6 +348,42 @@ void TestOutlineView::expandAllAndCollapseAll() {
     }
     QCOMPARE(tree.GetSelectedItem(), album);
     QCOMPARE(view->currentIndex(), view->IndexOf(album));
+}
+
+// Expand All opens the books; a page that gets its first child afterwards is a closed book,
+// whose child shows once the tree opens it, and whose icons follow.
+void TestOutlineView::pageTurnedBookAfterExpandAll() {
+    OutlineTree& tree = view->Tree();
+    const HTREEITEM album = Add("Album");
+    const HTREEITEM page = Add("Page", album);
+    const HTREEITEM other = Add("Other");
+    view->ExpandAll();
+    QVERIFY(view->isExpanded(view->IndexOf(album)));
+    QVERIFY(!tree.GetExpandedFlag(page));
+    QVERIFY(!tree.GetExpandedFlag(other));
+    QCOMPARE(Icon(album), 0);
+    QCOMPARE(Icon(page), 4);
+
+    const HTREEITEM child = Add("Child", page);
+    QVERIFY(!view->isExpanded(view->IndexOf(page)));
+    QVERIFY(!view->visualRect(view->IndexOf(child)).isValid());
+    QCOMPARE(Icon(page), 2);
+    tree.Expand(page, true);
+    QVERIFY(view->isExpanded(view->IndexOf(page)));
+    QVERIFY(view->visualRect(view->IndexOf(child)).isValid());
+    QCOMPARE(Icon(page), 0);
+
+    // Expand All again opens the new book with the others, Collapse All closes them all.
+    tree.Expand(page, false);
+    Add("Inside", other);
+    view->ExpandAll();
+    for (HTREEITEM item : {album, page, other})
+        QVERIFY(view->isExpanded(view->IndexOf(item)));
+    view->CollapseAll();
+    for (HTREEITEM item : {album, page, other}) {
+        QVERIFY(!view->isExpanded(view->IndexOf(item)));
+        QVERIFY(!tree.GetExpandedFlag(item));
+    }
 }
 
 void TestOutlineView::deepOutline() {

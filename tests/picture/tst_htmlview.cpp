@@ -3,6 +3,7 @@
 #include "AlbumoraHtmlView.h"
 #include "Drives.h"
 #include "Ids.h"
+#include "PageScript.h"
 #include "ProfileStore.h"
 #include "TempFile.h"
 
@@ -36,20 +37,7 @@ constexpr int kLoadTimeout = 30000;
 constexpr const char* kShowOnePage = "--show-one-page";
 constexpr int kSettle = 300; // time given to a refused page to try something more
 
-// Runs a script in the page; the application world also runs where the page's own script is
-// off, and sees the same document.
-QVariant Js(QWebEngineView& view, const QString& code,
-            quint32 world = QWebEngineScript::MainWorld) {
-    QVariant result;
-    QEventLoop loop;
-    view.page()->runJavaScript(code, world, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(kLoadTimeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
+using page_script::Js;
 
 // Writes a picture of this size and returns its location in drive form.
 std::string MakePicture(const QString& name, int width, int height) {

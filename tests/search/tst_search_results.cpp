@@ -1,6 +1,7 @@
 // The Search Results dialog and the commands that step through the results, through the real
 // widgets: the rows and their label, Go To Item, View Previous Search Results, Next and
 // Previous Search Item with their availability, deletions, and the pictures handed on.
+#include "EventWaits.h"
 #include "Ids.h"
 #include "MainWindow.h"
 #include "MessageTypes.h"
@@ -416,7 +417,7 @@ private slots:
         QCOMPARE(searchesWhileOpen, 0);
         QTRY_COMPARE(frame.searches, 1);
         QCOMPARE(frame.modalWhenRun, nullptr);
-        QTest::qWait(50);
+        QVERIFY(fixture::RunQueued()); // a second search would have been queued by now
         QCOMPARE(frame.searches, 1);
         AfxSetMainWnd(nullptr);
     }

@@ -3,10 +3,12 @@
 // stay on screen until the next one can be shown.
 #include "AlbumoraHtmlView.h"
 #include "Drives.h"
+#include "FitPictures.h"
 #include "Ids.h"
 #include "MainWindow.h"
 #include "MessageTypes.h"
 #include "ModalDriver.h"
+#include "PageScript.h"
 #include "ProfileStore.h"
 #include "Settings.h"
 #include "SlidePictureArea.h"
@@ -29,17 +31,7 @@ namespace {
 
 constexpr int kLoadTimeout = 30000;
 
-QVariant Js(QWebEngineView* view, const QString& code) {
-    QVariant result;
-    QEventLoop loop;
-    view->page()->runJavaScript(code, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(kLoadTimeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
+using page_script::Js;
 
 // A picture of one colour in the home folder's Pictures; its location in drive form.
 std::string MakePicture(const QString& name, QColor colour) {
@@ -81,10 +73,14 @@ class TestSlideShowDialog : public QObject {
     std::unique_ptr<ProfileStore> store_;
     OutlineTree tree_;
     ItemList pictures_; // seven items, titled as below
+    OutlineTree cameraTree_;
+    ItemList camera_; // camera-sized pictures in their own outline, titled by their kind
+    std::vector<QSize> upright_;
     std::unique_ptr<CSlideShowDialog> dialog_;
 
-    CSlideShowDialog& Open(const ItemList& items, HTREEITEM start) {
-        dialog_ = std::make_unique<CSlideShowDialog>(tree_, items, start);
+    CSlideShowDialog& Open(const ItemList& items, HTREEITEM start,
+                           const OutlineTree* tree = nullptr) {
+        dialog_ = std::make_unique<CSlideShowDialog>(tree ? *tree : tree_, items, start);
         dialog_->SetTimerDrivenByCaller(true);
         dialog_->show();
         QApplication::setActiveWindow(dialog_.get());
@@ -134,10 +130,38 @@ private slots:
             pictures_.push_back(h);
         }
     }
+    // Fills camera_ the first time it is needed.
+    void MakeCameraPictures() {
+        if (!camera_.empty())
+            return;
+        const struct {
+            const char* title;
+            fit::Picture picture;
+        } made[] = {
+            {"Landscape", fit::Make("show-landscape.jpg", {6000, 4000}, QColor(200, 60, 40),
+                                    QColor(40, 60, 200))},
+            {"Portrait", fit::Make("show-portrait.jpg", {3000, 4500}, QColor(60, 180, 60),
+                                   QColor(200, 200, 40))},
+            {"Turned", fit::Make("show-turned.jpg", {3000, 2000}, QColor(200, 40, 40),
+                                 QColor(40, 40, 200), 6)},
+            {"Small", fit::Make("show-small.png", {300, 200}, QColor(120, 40, 160),
+                                QColor(40, 160, 120))},
+        };
+        for (const auto& m : made) {
+            QVERIFY(!m.picture.path.isEmpty());
+            const HTREEITEM h = cameraTree_.InsertItem(m.title);
+            cameraTree_.SetItemData(h, std::make_unique<CItemData>(
+                                     std::string(), HostPathToLocation(m.picture.path.toStdString())));
+            camera_.push_back(h);
+            upright_.push_back(m.picture.upright);
+        }
+    }
+
     void init() {
         QVERIFY(settings::SetSlideShowSeconds(settings::kDefaultSlideShowSeconds));
         QVERIFY(settings::SetSlideShowContinuousLoop(0));
         QVERIFY(settings::SetSlideShowFullScreen(0));
+        QVERIFY(settings::SetScaleMode(settings::kDefaultScaleMode));
         AfxSetMainWnd(nullptr);
     }
     void cleanup() { Close(); }
@@ -210,14 +234,45 @@ private slots:
         QCOMPARE(d.TimerInterval(), 3000);
         QVERIFY(!ButtonEnabled(ids::IDC_SHOW_PLAY));
         QVERIFY(ButtonEnabled(ids::IDC_SHOW_STOP));
+        QVERIFY(WaitShown());
         d.OnTimer();
         QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 5)]"));
+        QVERIFY(WaitShown());
         d.OnTimer();
         QCOMPARE(d.windowTitle(), afterTheLast);
         QCOMPARE(d.State().IsPlaying(), loop);
         QCOMPARE(d.IsTimerRunning(), loop);
         QCOMPARE(ButtonEnabled(ids::IDC_SHOW_PLAY), !loop);
         QCOMPARE(ButtonEnabled(ids::IDC_SHOW_STOP), loop);
+    }
+
+    // A tick that comes while the slide asked for is still on its way waits for it: the show
+    // never skips a picture nobody saw. A stop key pressed meanwhile still stops it.
+    void aTickWaitsForTheSlideOnItsWay() {
+        QVERIFY(settings::SetSlideShowContinuousLoop(0));
+        CSlideShowDialog& d = Open(pictures_, pictures_[0]);
+        QVERIFY(WaitShown());
+        Press(ids::IDC_SHOW_PLAY);
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QVERIFY(d.PictureArea()->IsLoading());
+        d.OnTimer();
+        QCOMPARE(d.State().CurrentIndex(), 1);
+        QVERIFY(d.IsTickHeld());
+        QVERIFY(d.State().IsPlaying());
+        QVERIFY(WaitShown());
+        QVERIFY(!d.IsTickHeld());
+        QCOMPARE(Js(d.PictureArea()->Front(), "document.title").toString(),
+                 QStringLiteral("Dog"));
+        d.OnTimer();
+        QCOMPARE(d.State().CurrentIndex(), 2);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        QVERIFY(d.PictureArea()->IsLoading());
+        QTest::keyClick(&elsewhere, Qt::Key_F3);
+        d.OnTimer();
+        QVERIFY(!d.State().IsPlaying());
+        QCOMPARE(d.State().CurrentIndex(), 2);
     }
 
     void functionKeysActAndGoOn() {
@@ -253,6 +308,105 @@ private slots:
         d.Control(ids::IDOK)->setFocus();
         Key(Qt::Key_F6);
         QCOMPARE(d.State().CurrentIndex(), 2);
+    }
+
+    // The keys of every picture viewer, wherever the keyboard is in the show: on the hidden
+    // button, on a visible button, in the picture.
+    void viewerKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("Right") << int(Qt::Key_Right) << 2 << 3 << false;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 2 << 3 << false;
+        QTest::newRow("Left") << int(Qt::Key_Left) << 2 << 1 << false;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 2 << 1 << false;
+        QTest::newRow("Home") << int(Qt::Key_Home) << 4 << 0 << false;
+        QTest::newRow("End") << int(Qt::Key_End) << 2 << 6 << false;
+        QTest::newRow("Space plays") << int(Qt::Key_Space) << 2 << 3 << true;
+        QTest::newRow("Left at the first") << int(Qt::Key_Left) << 0 << 0 << false;
+        QTest::newRow("Right at the last") << int(Qt::Key_Right) << 6 << 6 << false;
+    }
+    void viewerKeys() {
+        QFETCH(int, key);
+        QFETCH(int, start);
+        QFETCH(int, index);
+        QFETCH(bool, playing);
+        const char* places[] = {"hidden button", "Close button", "picture"};
+        for (const char* place : places) {
+            CSlideShowDialog& d = Open(pictures_, pictures_[start]);
+            QVERIFY(WaitShown());
+            if (place == places[1])
+                d.Control(ids::IDOK)->setFocus();
+            else if (place == places[2]) {
+                d.PictureArea()->Front()->setFocus();
+                QTRY_VERIFY(d.PictureArea()->Front()->focusProxy()->hasFocus());
+            } else
+                d.Control(ids::IDC_FOCUS_SINK)->setFocus();
+            Key(key);
+            QVERIFY2(d.State().CurrentIndex() == index, place);
+            QVERIFY2(d.State().IsPlaying() == playing, place);
+            QVERIFY2(d.isVisible(), place); // no button was pressed by the key
+            if (playing) {
+                // Space again stops the show where it is.
+                QVERIFY(WaitShown());
+                Key(Qt::Key_Space);
+                QVERIFY2(!d.State().IsPlaying(), place);
+                QVERIFY2(d.State().CurrentIndex() == index, place);
+            }
+            QVERIFY(WaitShown());
+            Close();
+        }
+    }
+
+    // Every slide is fitted as the picture pane fits it: the first slide, after Next and
+    // Previous, after the window is resized; in a window and full screen; in the pane in
+    // front, whichever of the two it is.
+    void slidesAreFitted_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fullScreen");
+        for (const char* step : {"first slide", "Next", "Previous", "resized"})
+            for (int mode : {0, 1, 2})
+                for (bool full : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, mode %2%3")
+                                                 .arg(step)
+                                                 .arg(mode)
+                                                 .arg(full ? ", full screen" : "")))
+                        << QString(step) << mode << full;
+    }
+    void slidesAreFitted() {
+        QFETCH(QString, step);
+        QFETCH(int, mode);
+        QFETCH(bool, fullScreen);
+        MakeCameraPictures();
+        QVERIFY(settings::SetScaleMode(mode));
+        QVERIFY(settings::SetSlideShowFullScreen(fullScreen ? 1 : 0));
+        const int count = int(camera_.size());
+        for (int i = 0; i < count; ++i) {
+            const QString title = QString::fromStdString(cameraTree_.GetItemText(camera_[i]));
+            const int start = step == "Next" ? (i + count - 1) % count
+                              : step == "Previous" ? (i + 1) % count
+                                                   : i;
+            CSlideShowDialog& d = Open(camera_, camera_[start], &cameraTree_);
+            CSlidePictureArea* area = d.PictureArea();
+            if (step != "first slide")
+                QVERIFY(WaitShown());
+            if (step == "Next")
+                d.State().CurrentIndex() == count - 1 ? Press(ids::IDC_SHOW_FIRST)
+                                                      : Press(ids::IDC_SHOW_NEXT);
+            else if (step == "Previous")
+                d.State().CurrentIndex() == 0 ? Press(ids::IDC_SHOW_LAST)
+                                              : Press(ids::IDC_SHOW_PREVIOUS);
+            else if (step == "resized")
+                d.resize(d.size() + QSize(-60, 90));
+            QVERIFY(WaitShown());
+            QCOMPARE(d.State().CurrentIndex(), i);
+            QCOMPARE(area->Front()->size(), area->size());
+            const QString fault = fit::WaitFitted(area->Front(), title, upright_[i], mode);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            Close();
+        }
     }
 
     void f6AtTheLastPicture_data() {
@@ -299,6 +453,7 @@ private slots:
 
         // Once stopped and played again, the show goes on.
         Press(ids::IDC_SHOW_PLAY);
+        QVERIFY(WaitShown());
         d.OnTimer();
         QVERIFY(d.State().IsPlaying());
         QCOMPARE(d.State().CurrentIndex(), 3);
@@ -376,9 +531,10 @@ private slots:
         QCOMPARE(Js(first, "document.body.style.display").toString(), QStringLiteral("block"));
 
         QSignalSpy shown(area, &CSlidePictureArea::pageShown);
-        Press(ids::IDC_SHOW_NEXT);
+        // A picture not readied behind (the next one may be).
+        Press(ids::IDC_SHOW_LAST);
         // The caption moves on at once; the picture on screen stays until the next has loaded.
-        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Dog (2 of 7)]"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Emu (7 of 7)]"));
         QVERIFY(area->IsLoading());
         QCOMPARE(area->Front(), first);
         QCOMPARE(Js(first, "document.title").toString(), QStringLiteral("Cat"));
@@ -386,25 +542,91 @@ private slots:
         QCOMPARE(shown.size(), 1);
         CAlbumoraHtmlView* second = area->Front();
         QVERIFY(second != first);
-        QCOMPARE(Js(second, "document.title").toString(), QStringLiteral("Dog"));
+        QCOMPARE(Js(second, "document.title").toString(), QStringLiteral("Emu"));
         QVERIFY(Js(second, "Picture.complete && Picture.naturalWidth == 320 && "
                            "document.body.style.display == 'block'")
                     .toBool());
 
         // Pages asked for quickly one after the other: only the last comes to the front.
         shown.clear();
-        Press(ids::IDC_SHOW_NEXT);
-        Press(ids::IDC_SHOW_NEXT);
-        Press(ids::IDC_SHOW_NEXT);
+        Press(ids::IDC_SHOW_PREVIOUS);
+        Press(ids::IDC_SHOW_PREVIOUS);
+        Press(ids::IDC_SHOW_PREVIOUS);
         QCOMPARE(area->Front(), second);
-        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Elk (5 of 7)]"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Fox (4 of 7)]"));
         QVERIFY(WaitShown());
-        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Fox"));
         // The pages stopped on the way never come forward.
         Js(area->Back(), "1");
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Elk"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Fox"));
         QVERIFY(!area->IsLoading());
+    }
+
+    // While a slide is looked at, the next is readied behind it, drawn in full: Next then
+    // brings it at once.
+    void theNextSlideIsReadiedBehind() {
+        CSlideShowDialog& d = Open(pictures_, pictures_[1]);
+        CSlidePictureArea* area = d.PictureArea();
+        QVERIFY(WaitShown());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return area->IsReadiedBehind() &&
+                       Js(area->Back(), "document.title").toString() == QStringLiteral("Owl");
+            },
+            kLoadTimeout));
+        CAlbumoraHtmlView* behind = area->Back();
+        QSignalSpy shown(area, &CSlidePictureArea::pageShown);
+        Press(ids::IDC_SHOW_NEXT);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!area->IsLoading());
+        QCOMPARE(area->Front(), behind);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Slide Show [Owl (3 of 7)]"));
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Owl"));
+        QCOMPARE(area->Front()->grab().toImage().pixelColor(60, 60), QColor(Qt::blue));
+    }
+
+    // A slide comes forward drawn: at the moment it is in front its picture is on screen. A
+    // picture file that cannot be read comes at once, with the broken-picture mark.
+    void aSlideComesForwardDrawnOrBroken() {
+        OutlineTree tree;
+        const QString broken = QDir::homePath() + "/Pictures/broken.jpg";
+        {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("\xFF\xD8 this is not a picture at all");
+        }
+        ItemList items;
+        const std::pair<const char*, std::string> made[] = {
+            {"Red", MakePicture("drawn-red.png", Qt::red)},
+            {"Broken", HostPathToLocation(broken.toStdString())},
+            {"Blue", MakePicture("drawn-blue.png", Qt::blue)}};
+        for (const auto& [title, location] : made) {
+            const HTREEITEM h = tree.InsertItem(title);
+            tree.SetItemData(h, std::make_unique<CItemData>(std::string(), location));
+            items.push_back(h);
+        }
+        CSlideShowDialog& d = Open(items, TVI_NONE, &tree);
+        CSlidePictureArea* area = d.PictureArea();
+        QColor seen;
+        auto onScreen = [&] {
+            seen = area->Front()->grab().toImage().pixelColor(60, 60);
+            return seen;
+        };
+        // Looked at the moment each comes forward.
+        connect(area, &CSlidePictureArea::pageShown, this, [&] { onScreen(); });
+        QVERIFY(WaitShown());
+        QCOMPARE(seen, QColor(Qt::red));
+        Press(ids::IDC_SHOW_NEXT);
+        QVERIFY(WaitShown());
+        QCOMPARE(Js(area->Front(), "document.title").toString(), QStringLiteral("Broken"));
+        QVERIFY(Js(area->Front(), "Picture.complete && Picture.naturalWidth == 0 && "
+                                  "document.body.style.display == 'block'")
+                    .toBool());
+        Press(ids::IDC_SHOW_NEXT);
+        QVERIFY(WaitShown());
+        QCOMPARE(seen, QColor(Qt::blue));
+        disconnect(area, &CSlidePictureArea::pageShown, this, nullptr);
     }
 
     void thePageIsThePicturePanesPage() {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,28 @@ inline void WaitForPicturePane(CAlbumoraApp* app) {
                                                        [&answered](const QVariant&) { answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
 }
+
+// Counts the program's idle passes while it lives: the timeouts of its repeating idle timer (a
+// timer of its own, every 250 ms), seen on their way through the application. A check that the
+// idle pass changed nothing holds once a pass has run.
+class IdlePasses : public QObject {
+public:
+    IdlePasses() { QCoreApplication::instance()->installEventFilter(this); }
+    ~IdlePasses() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer)
+            if (auto* timer = qobject_cast<QTimer*>(watched);
+                timer && !timer->parent() && !timer->isSingleShot() && timer->interval() == 250)
+                ++count_;
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
 
 inline std::unique_ptr<CAlbumoraApp> StartApp(const QStringList& args = {}) {
     auto app = std::make_unique<CAlbumoraApp>();

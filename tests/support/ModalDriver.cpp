@@ -130,9 +130,14 @@ void ModalDriver::Poll() {
         answer(guard);
         answering_.removeOne(guard);
         answering_.removeAll(nullptr);
-        // A window that is still open after its answer (a refused OK) takes the next one.
-        if (guard && guard == current_ && guard->isVisible())
-            current_ = nullptr;
+        // A window that is still open after its answer (a refused OK) takes the next one, but
+        // only once what the answer queued has run: an answer that presses a button later (a
+        // Browse button opening a chooser) must have opened that window first, or the answer
+        // meant for it would go to this one.
+        QTimer::singleShot(0, this, [this, guard] {
+            if (guard && guard == current_ && guard->isVisible() && !answering_.contains(guard))
+                current_ = nullptr;
+        });
     });
 }
 

@@ -1,0 +1,197 @@
+#include "ThumbnailLoader.h"
+
+#include "PictureDecoder.h"
+#include "ThumbnailCache.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
+    ThumbnailLoader::Entry entry;
+    const QByteArray hostPath = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(hostPath.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        entry.state = ThumbnailLoader::State::Missing;
+        return entry;
+    }
+    const std::int64_t mtime = info.st_mtim.tv_sec;
+    const QString uri = thumbcache::FileUri(hostPath);
+    const int folder = thumbcache::FolderPixels(pixels);
+    thumbcache::Lookup found = thumbcache::Find(uri, mtime, folder);
+    if (found.state == thumbcache::Lookup::State::Failed) {
+        entry.state = ThumbnailLoader::State::Failed;
+        return entry;
+    }
+    QImage image = found.image;
+    if (found.state != thumbcache::Lookup::State::Fresh) {
+        image = picturedecoder::DecodeThumbnail(path, folder);
+        if (image.isNull()) {
+            thumbcache::StoreFailure(uri, mtime);
+            entry.state = ThumbnailLoader::State::Failed;
+            return entry;
+        }
+        // A cache that cannot be written (a read-only home) still shows the thumbnail.
+        thumbcache::Store(uri, mtime, image, folder);
+    }
+    if (image.width() > pixels || image.height() > pixels)
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // In the form the screen paints without a conversion.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+    entry.state = ThumbnailLoader::State::Ready;
+    entry.image = std::move(image);
+    return entry;
+}
+
+ThumbnailLoader::ThumbnailLoader(QObject* parent, qint64 memoryLimit) : QObject(parent) {
+    cache_.setMaxCost(memoryLimit);
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+    stopping_ = true;
+    Cancel();
+    pool_.waitForDone();
+}
+
+void ThumbnailLoader::SetPixels(int pixels) {
+    if (pixels == pixels_)
+        return;
+    pixels_ = pixels;
+    ++generation_;
+    Cancel();
+    cache_.clear();
+}
+
+ThumbnailLoader::Entry ThumbnailLoader::Find(const QString& path) const {
+    if (const Entry* entry = cache_.object(path))
+        return *entry;
+    return {};
+}
+
+void ThumbnailLoader::SetWanted(const QStringList& paths) {
+    std::deque<Job> jobs;
+    QSet<QString> queued;
+    const int generation = generation_;
+    for (const QString& path : paths) {
+        if (path.isEmpty() || cache_.contains(path) || queued.contains(path))
+            continue;
+        queued.insert(path);
+        jobs.push_back(Job{path, pixels_, generation});
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // Those being made are not made twice.
+        if (!making_.isEmpty())
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                      [this](const Job& job) { return making_.contains(job.path); }),
+                       jobs.end());
+        queue_ = std::move(jobs);
+    }
+    StartWorkers();
+    queued_ = std::move(queued);
+    if (outstanding_ != queued_.size()) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+}
+
+void ThumbnailLoader::Prioritize(const QStringList& paths) {
+    const int generation = generation_;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
+            if (path->isEmpty() || cache_.contains(*path))
+                continue;
+            if (queued_.contains(*path)) {
+                // Queued further back (or being made: then it is not found and stays so).
+                const auto at = std::find_if(queue_.begin(), queue_.end(),
+                                             [&](const Job& job) { return job.path == *path; });
+                if (at == queue_.end() || at == queue_.begin())
+                    continue;
+                Job job = std::move(*at);
+                queue_.erase(at);
+                queue_.push_front(std::move(job));
+            } else {
+                queued_.insert(*path);
+                queue_.push_front(Job{*path, pixels_, generation});
+            }
+        }
+    }
+    StartWorkers();
+    if (outstanding_ != queued_.size()) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+}
+
+void ThumbnailLoader::StartWorkers() {
+    int start = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        start = std::min<int>(pool_.maxThreadCount() - running_, int(queue_.size()));
+        start = std::max(0, start);
+        running_ += start;
+    }
+    for (int i = 0; i < start; ++i)
+        pool_.start([this] { Work(); });
+}
+
+void ThumbnailLoader::Cancel() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queue_.clear();
+    }
+    queued_.clear();
+    if (outstanding_ != 0) {
+        outstanding_ = 0;
+        emit outstandingChanged(0);
+    }
+}
+
+void ThumbnailLoader::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (queue_.empty() || stopping_) {
+                --running_;
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            if (job.generation != generation_)
+                continue; // for a size no longer shown
+            making_.insert(job.path);
+        }
+        Entry entry = MakeThumbnail(job.path, job.pixels);
+        // Handed to the loader's own thread; dropped there when the loader has gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = std::move(job.path), pixels = job.pixels, generation = job.generation,
+             entry = std::move(entry)]() mutable {
+                Deliver(path, pixels, generation, std::move(entry));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ThumbnailLoader::Deliver(const QString& path, int pixels, int generation, Entry entry) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        making_.remove(path);
+    }
+    if (generation != generation_ || pixels != pixels_)
+        return;
+    const qint64 cost = std::max<qint64>(1, entry.image.sizeInBytes());
+    cache_.insert(path, new Entry(std::move(entry)), cost);
+    if (queued_.remove(path)) {
+        outstanding_ = int(queued_.size());
+        emit outstandingChanged(outstanding_);
+    }
+    emit made(path);
+}
