@@ -1,5 +1,5 @@
 // Stepping through camera photographs in the real program: an album of six 6000x4000 JPEGs of
-// 5 MB and more, opened in the real main window with the real browser engine; the time from the
+// about 5 MB, opened in the real main window with the real browser engine; the time from the
 // Down (or Up) key to the next picture painted fitted in the pane, read from the X server's
 // pixels; then the same for the slide show's Next. Needs a display with a window manager:
 //
@@ -41,7 +41,7 @@ constexpr int kPictures = 6;
 QColor LeftColour(int i) { return QColor::fromHsv((i * 60) % 360, 200, 200); }
 QColor RightColour(int i) { return QColor::fromHsv((i * 60 + 150) % 360, 230, 120); }
 
-// A camera-sized picture of 5 to 9 MB: two halves of their own colours, with grain.
+// A camera-sized picture of about 5 MB: two halves of their own colours, with grain.
 bool MakePicture(const QString& path, int i) {
     if (QFileInfo(path).size() > 1000000)
         return true;
@@ -53,7 +53,7 @@ bool MakePicture(const QString& path, int i) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor& c = halves[x >= image.width() / 2];
             seed = seed * 1664525u + 1013904223u;
-            const int d = int(seed >> 26) - 32;
+            const int d = int(seed >> 27) - 16;
             line[x] = qRgb(qBound(0, c.red() + d, 255), qBound(0, c.green() + d / 2, 255),
                            qBound(0, c.blue() - d, 255));
         }
