@@ -5,8 +5,7 @@ if(X11_FOUND)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_e2e_thumbnails.cpp
         LIBS Qt6::Widgets X11::X11 albumora_e2e_support)
     target_compile_definitions(test_e2e_thumbnails PRIVATE
-        ALBUMORA_EXE="$<TARGET_FILE:albumora>"
-        ALBUMORA_ARTIFACTS="${CMAKE_BINARY_DIR}/test-artifacts")
+        ALBUMORA_EXE="$<TARGET_FILE:albumora>")
     add_dependencies(test_e2e_thumbnails albumora)
 else()
     message(STATUS "test_e2e_thumbnails skipped: it needs Xlib (libx11-dev)")

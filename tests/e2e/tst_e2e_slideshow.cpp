@@ -176,9 +176,8 @@ private slots:
             titles << show->windowTitle();
             if (!WaitForSlide(area, "Blue Sea", Qt::blue))
                 faults << "no blue sea";
-            const QString artifacts = QStringLiteral(ALBUMORA_ARTIFACTS);
-            QDir().mkpath(artifacts);
-            show->grab().save(artifacts + "/slide-show.png");
+            // Kept in the test's own temporary folder, for a look when the test is run by hand.
+            show->grab().save(QDir::temp().filePath(QStringLiteral("slide-show.png")));
             show->OnTimer();
             if (show->State().IsPlaying() || show->IsTimerRunning())
                 faults << "the show went on past the last picture";

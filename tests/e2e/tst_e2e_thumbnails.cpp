@@ -210,7 +210,7 @@ private slots:
                                }),
                  "the tenth thumbnail is not on the screen");
         const QImage sheet = ScreenShot(display);
-        sheet.save(QStringLiteral(ALBUMORA_ARTIFACTS "/thumbnail-sheet.png"));
+        sheet.save(QDir::temp().filePath(QStringLiteral("thumbnail-sheet.png")));
         for (int i = 1; i <= 10; ++i)
             QVERIFY2(!Find(sheet, ColourOf(i)).isEmpty(), qPrintable(names[i - 1] + " not shown"));
 
