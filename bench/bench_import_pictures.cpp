@@ -113,7 +113,7 @@ void Scenario(const char* name, int albumItems, bool select, bool indent, int fi
     AcceptNextDialog();
     QElapsedTimer t;
     t.start();
-    const OutlineEdit edit = view.Import()->CreatePictureItems(chosen, false);
+    const InsertEdit edit = view.Import()->CreatePictureItems(chosen, false);
     Paint(view.viewport());
     std::snprintf(line, sizeof line, "  the whole import, the dialog answered at once");
     Print(line, Ms(t), 1000);

@@ -147,10 +147,9 @@ void OutlineEdits::Done(OutlineEdit& edit) {
         applied(edit);
 }
 
-OutlineEdit OutlineEdits::Add(ItemPlace place, CItemData texts) {
+InsertEdit OutlineEdits::Add(ItemPlace place, CItemData texts) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Add;
+    InsertEdit edit(OutlineEditKind::Add);
     edit.selectedBefore = tree_.GetSelectedItem();
     const HTREEITEM item = tree_.InsertItem(std::move(texts.title), place.parent, place.after);
     if (item == TVI_NONE)
@@ -166,10 +165,9 @@ OutlineEdit OutlineEdits::Add(ItemPlace place, CItemData texts) {
     return edit;
 }
 
-OutlineEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
+TextEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Edit;
+    TextEdit edit(OutlineEditKind::Edit);
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item))
         return edit;
@@ -197,10 +195,9 @@ OutlineEdit OutlineEdits::Edit(HTREEITEM item, CItemData texts) {
     return edit;
 }
 
-OutlineEdit OutlineEdits::Rename(HTREEITEM item, std::string label) {
+TextEdit OutlineEdits::Rename(HTREEITEM item, std::string label) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Rename;
+    TextEdit edit(OutlineEditKind::Rename);
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item) || tree_.GetItemText(item) == label)
         return edit;
@@ -212,11 +209,10 @@ OutlineEdit OutlineEdits::Rename(HTREEITEM item, std::string label) {
     return edit;
 }
 
-OutlineEdit OutlineEdits::SetLocation(std::string name, HTREEITEM item, std::string location,
-                                      std::unique_ptr<FileChange> file) {
+TextEdit OutlineEdits::SetLocation(std::string name, HTREEITEM item, std::string location,
+                                   std::unique_ptr<FileChange> file) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Location;
+    TextEdit edit(OutlineEditKind::Location);
     edit.name = std::move(name);
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item))
@@ -238,10 +234,9 @@ OutlineEdit OutlineEdits::SetLocation(std::string name, HTREEITEM item, std::str
     return edit;
 }
 
-OutlineEdit OutlineEdits::MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item,
-                                 ItemPlace place) {
-    OutlineEdit edit;
-    edit.kind = kind;
+MoveEdit OutlineEdits::MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item,
+                              ItemPlace place) {
+    MoveEdit edit(kind);
     edit.name = std::move(name);
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item) || IsWithinBranch(tree_, place.parent, item))
@@ -263,34 +258,28 @@ OutlineEdit OutlineEdits::MoveTo(OutlineEditKind kind, std::string name, HTREEIT
     return edit;
 }
 
-OutlineEdit OutlineEdits::Indent(HTREEITEM item) {
+MoveEdit OutlineEdits::Indent(HTREEITEM item) {
     Scope scope(*this);
     const HTREEITEM previous = tree_.GetPrevSiblingItem(item);
-    if (previous == TVI_NONE) {
-        OutlineEdit nothing;
-        nothing.kind = OutlineEditKind::Indent;
-        return nothing;
-    }
+    if (previous == TVI_NONE)
+        return MoveEdit(OutlineEditKind::Indent);
     return MoveTo(OutlineEditKind::Indent, {}, item, {previous, TVI_LAST});
 }
 
-OutlineEdit OutlineEdits::Unindent(HTREEITEM item) {
+MoveEdit OutlineEdits::Unindent(HTREEITEM item) {
     Scope scope(*this);
     const HTREEITEM parent = tree_.GetParentItem(item);
-    if (parent == TVI_NONE) {
-        OutlineEdit nothing;
-        nothing.kind = OutlineEditKind::Unindent;
-        return nothing;
-    }
+    if (parent == TVI_NONE)
+        return MoveEdit(OutlineEditKind::Unindent);
     return MoveTo(OutlineEditKind::Unindent, {}, item, {tree_.GetParentItem(parent), parent});
 }
 
-OutlineEdit OutlineEdits::Move(std::string name, HTREEITEM item, ItemPlace place) {
+MoveEdit OutlineEdits::Move(std::string name, HTREEITEM item, ItemPlace place) {
     Scope scope(*this);
     return MoveTo(OutlineEditKind::Move, std::move(name), item, place);
 }
 
-bool OutlineEdits::Remove(OutlineEdit& edit, HTREEITEM item) {
+bool OutlineEdits::Remove(RemoveEdit& edit, HTREEITEM item) {
     edit.selectedBefore = tree_.GetSelectedItem();
     if (!tree_.IsValid(item))
         return false;
@@ -309,19 +298,17 @@ bool OutlineEdits::Remove(OutlineEdit& edit, HTREEITEM item) {
     return true;
 }
 
-OutlineEdit OutlineEdits::Delete(HTREEITEM item) {
+RemoveEdit OutlineEdits::Delete(HTREEITEM item) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Delete;
+    RemoveEdit edit(OutlineEditKind::Delete);
     if (Remove(edit, item))
         Done(edit);
     return edit;
 }
 
-OutlineEdit OutlineEdits::Cut(HTREEITEM item, CItemClipboard& clipboard) {
+RemoveEdit OutlineEdits::Cut(HTREEITEM item, CItemClipboard& clipboard) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Cut;
+    RemoveEdit edit(OutlineEditKind::Cut);
     if (!tree_.IsValid(item))
         return edit;
     clipboard.CopyBranch(tree_, item);
@@ -330,10 +317,9 @@ OutlineEdit OutlineEdits::Cut(HTREEITEM item, CItemClipboard& clipboard) {
     return edit;
 }
 
-OutlineEdit OutlineEdits::Paste(ItemPlace place, const CItemClipboard& clipboard) {
+InsertEdit OutlineEdits::Paste(ItemPlace place, const CItemClipboard& clipboard) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Paste;
+    InsertEdit edit(OutlineEditKind::Paste);
     edit.selectedBefore = tree_.GetSelectedItem();
     const HTREEITEM top = clipboard.PasteBranch(tree_, place);
     if (top == TVI_NONE)
@@ -346,11 +332,10 @@ OutlineEdit OutlineEdits::Paste(ItemPlace place, const CItemClipboard& clipboard
     return edit;
 }
 
-OutlineEdit OutlineEdits::Insert(std::string name,
-                                 const std::function<InsertedItems(OutlineTree&)>& make) {
+InsertEdit OutlineEdits::Insert(std::string name,
+                                const std::function<InsertedItems(OutlineTree&)>& make) {
     Scope scope(*this);
-    OutlineEdit edit;
-    edit.kind = OutlineEditKind::Insert;
+    InsertEdit edit(OutlineEditKind::Insert);
     edit.name = std::move(name);
     edit.selectedBefore = tree_.GetSelectedItem();
     const InsertedItems made = make(tree_);

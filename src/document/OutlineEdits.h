@@ -41,37 +41,71 @@ enum class OutlineEditKind {
 // kinds, which are named by their command.
 const char* EditName(OutlineEditKind kind);
 
-// What one operation changed.
+// What one operation changed. Each kind of edit has its own record below, holding only what
+// that kind changes; this part is what every kind has. Only the records are made and copied, so
+// an edit is never cut down to this part by accident.
 struct OutlineEdit {
-    OutlineEditKind kind = OutlineEditKind::Add;
+    OutlineEditKind kind;
     std::string name;     // what Undo and Redo call it ("Delete", "Import Pictures", ...)
     bool changed = false; // false: the operation did nothing (its conditions failed)
     // The item the outline has now: added, edited, renamed, moved (its new handle), the top of
     // the pasted branch or the first item inserted. Delete and Cut: the removed item (its handle
     // is gone).
     HTREEITEM item = TVI_NONE;
-    HTREEITEM movedFrom = TVI_NONE; // Indent, Un-indent, Move: the branch's handle before the move
-    ItemPlace before;               // Indent, Un-indent, Move, Delete, Cut: where the branch was
-    ItemPlace after;                // Add, Indent, Un-indent, Move, Paste: where the item was put
-    std::size_t branchItems = 0;    // items added, moved, removed or pasted
-    std::size_t tops = 1;           // Insert: the sibling branches made, item the first of them
+    HTREEITEM selectedBefore = TVI_NONE;
+    HTREEITEM selectedAfter = TVI_NONE;
+
+protected:
+    explicit OutlineEdit(OutlineEditKind k) : kind(k) {}
+    OutlineEdit(const OutlineEdit&) = default;
+    OutlineEdit(OutlineEdit&&) = default;
+    OutlineEdit& operator=(const OutlineEdit&) = default;
+    OutlineEdit& operator=(OutlineEdit&&) = default;
+    ~OutlineEdit() = default;
+};
+
+// Add, Paste and Insert (Import Pictures, dropped files): items made at one place.
+struct InsertEdit : OutlineEdit {
+    explicit InsertEdit(OutlineEditKind k) : OutlineEdit(k) {}
+    ItemPlace after;             // where the item was put
+    std::size_t branchItems = 0; // items made, their branches included
+    std::size_t tops = 1;        // the sibling branches made, item the first of them
     // Import Pictures, dropped files: the new items, a run of siblings in order.
     std::vector<HTREEITEM> created;
+};
+
+// Edit, Rename and Location: an item's texts changed in place.
+struct TextEdit : OutlineEdit {
+    explicit TextEdit(OutlineEditKind k) : OutlineEdit(k) {}
     // The texts before: Edit all three (the label in title), Rename the label, Location the
     // picture location; hadRecord tells whether the item had a record.
     CItemData oldTexts;
     bool hadRecord = false;
     // Location: what happened to the picture file, to be taken back with the location.
     std::unique_ptr<FileChange> file;
-    // Delete, Cut: the branch as it was, its records handed over (not copied). A history that
-    // follows the edits takes it.
-    std::unique_ptr<KeptBranches> removed;
-    // Indent, Un-indent, Move: the branch's expanded flags before the move (pre-order) and which
-    // new item stands for which old one.
+};
+
+// Indent, Un-indent and Move (dragged branches): a branch re-created at a new place.
+struct MoveEdit : OutlineEdit {
+    explicit MoveEdit(OutlineEditKind k) : OutlineEdit(k) {}
+    HTREEITEM movedFrom = TVI_NONE; // the branch's handle before the move
+    ItemPlace before;               // where the branch was
+    ItemPlace after;                // where it was put
+    std::size_t branchItems = 0;    // items moved
+    // The branch's expanded flags before the move (pre-order) and which new item stands for
+    // which old one.
     std::vector<bool> flagsBefore;
     HandleMap recreated;
-    HTREEITEM selectedBefore = TVI_NONE;
-    HTREEITEM selectedAfter = TVI_NONE;
+};
+
+// Delete and Cut: a branch removed.
+struct RemoveEdit : OutlineEdit {
+    explicit RemoveEdit(OutlineEditKind k) : OutlineEdit(k) {}
+    ItemPlace before;            // where the branch was
+    std::size_t branchItems = 0; // items removed
+    // The branch as it was, its records handed over (not copied). A history that follows the
+    // edits takes it.
+    std::unique_ptr<KeptBranches> removed;
 };
 
 // The items an Insert made: count sibling branches from first, one after another.
@@ -89,66 +123,67 @@ public:
 
     // A new item with texts.title as its label and a record of the other two, at the place;
     // selected and shown (its collapsed ancestors open).
-    OutlineEdit Add(ItemPlace place, CItemData texts);
+    InsertEdit Add(ItemPlace place, CItemData texts);
     // The item's label becomes texts.title and its record takes caption and location. Texts
     // equal to the item's, byte for byte, change nothing: no edit, no modified flag.
-    OutlineEdit Edit(HTREEITEM item, CItemData texts);
+    TextEdit Edit(HTREEITEM item, CItemData texts);
     // The item's label; the same label changes nothing.
-    OutlineEdit Rename(HTREEITEM item, std::string label);
+    TextEdit Rename(HTREEITEM item, std::string label);
     // Moves the item with its branch to be the last child of its previous sibling.
-    OutlineEdit Indent(HTREEITEM item);
+    MoveEdit Indent(HTREEITEM item);
     // Moves the item with its branch to directly after its parent, at the parent's level.
-    OutlineEdit Unindent(HTREEITEM item);
+    MoveEdit Unindent(HTREEITEM item);
     // Removes the item with its branch. A selection inside it moves to a neighbour: the next
     // sibling, else the previous one, else the parent.
-    OutlineEdit Delete(HTREEITEM item);
+    RemoveEdit Delete(HTREEITEM item);
     // Copies the item's branch to the clipboard, then removes it as Delete does.
-    OutlineEdit Cut(HTREEITEM item, CItemClipboard& clipboard);
+    RemoveEdit Cut(HTREEITEM item, CItemClipboard& clipboard);
     // Inserts a fresh copy of the clipboard's branch at the place and selects it.
-    OutlineEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
+    InsertEdit Paste(ItemPlace place, const CItemClipboard& clipboard);
     // One new item per picture location, in the order given: its label is the title of the
     // same place in titles (the location itself where titles has none), its record an empty
     // caption and the location. The first goes to PicturePlace(selected, indent), each further
     // one directly after the one before; the first is selected and shown. Import Pictures and
     // files dropped from the file manager differ only in their names.
-    OutlineEdit ImportPictures(HTREEITEM selected, bool indent,
-                               const std::vector<std::string>& locations,
-                               const std::vector<std::string>& titles = {});
-    OutlineEdit DropPictures(HTREEITEM selected, bool indent,
-                             const std::vector<std::string>& locations,
-                             const std::vector<std::string>& titles = {});
+    InsertEdit ImportPictures(HTREEITEM selected, bool indent,
+                              const std::vector<std::string>& locations,
+                              const std::vector<std::string>& titles = {});
+    InsertEdit DropPictures(HTREEITEM selected, bool indent,
+                            const std::vector<std::string>& locations,
+                            const std::vector<std::string>& titles = {});
     // Moves the dragged item with its branch to the place (DropPlace), re-created as Indent
     // does; the moved item is selected.
-    OutlineEdit Drag(HTREEITEM item, ItemPlace place);
+    MoveEdit Drag(HTREEITEM item, ItemPlace place);
 
     // The general operations, named by their command.
     // Moves the item's branch to the place as Indent does (MoveBranch); nothing when the place
     // lies inside the branch.
-    OutlineEdit Move(std::string name, HTREEITEM item, ItemPlace place);
+    MoveEdit Move(std::string name, HTREEITEM item, ItemPlace place);
     // make inserts items at one place (and may select and open what it likes) and says which it
     // made; nothing made is no change.
-    OutlineEdit Insert(std::string name, const std::function<InsertedItems(OutlineTree&)>& make);
+    InsertEdit Insert(std::string name, const std::function<InsertedItems(OutlineTree&)>& make);
     // The item's picture location becomes location; file, when given, says what became of its
     // picture file (already done by the command) so that it can be taken back too.
-    OutlineEdit SetLocation(std::string name, HTREEITEM item, std::string location,
-                            std::unique_ptr<FileChange> file = {});
+    TextEdit SetLocation(std::string name, HTREEITEM item, std::string location,
+                         std::unique_ptr<FileChange> file = {});
 
     // Told before every operation starts and after it ends, changed or not, so that a history
     // can tell the operation's own side effects (branches it opened) from the user's.
     std::function<void()> beginning;
     std::function<void()> ending;
-    // Told after every operation that changed the outline, before it returns; a history that
-    // follows the edits may take the kept branch (removed) and the file change.
+    // Told after every operation that changed the outline, before it returns, with its record (the
+    // kind says which); a history that follows the edits may take the kept branch (removed) and
+    // the file change.
     std::function<void(OutlineEdit&)> applied;
 
 private:
     struct Scope;
-    OutlineEdit MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item, ItemPlace place);
+    MoveEdit MoveTo(OutlineEditKind kind, std::string name, HTREEITEM item, ItemPlace place);
     // Import Pictures and dropped files: one Insert of a run of picture items.
-    OutlineEdit CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
-                                   const std::vector<std::string>& locations,
-                                   const std::vector<std::string>& titles);
-    bool Remove(OutlineEdit& edit, HTREEITEM item);
+    InsertEdit CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
+                                  const std::vector<std::string>& locations,
+                                  const std::vector<std::string>& titles);
+    bool Remove(RemoveEdit& edit, HTREEITEM item);
     void Done(OutlineEdit& edit);
 
     OutlineTree& tree_;

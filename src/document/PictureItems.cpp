@@ -168,24 +168,24 @@ namespace {
 constexpr std::size_t kPictureItemsOneByOne = 4;
 } // namespace
 
-OutlineEdit OutlineEdits::ImportPictures(HTREEITEM selected, bool indent,
-                                         const std::vector<std::string>& locations,
-                                         const std::vector<std::string>& titles) {
+InsertEdit OutlineEdits::ImportPictures(HTREEITEM selected, bool indent,
+                                        const std::vector<std::string>& locations,
+                                        const std::vector<std::string>& titles) {
     return CreatePictureItems("Import Pictures", selected, indent, locations, titles);
 }
 
-OutlineEdit OutlineEdits::DropPictures(HTREEITEM selected, bool indent,
-                                       const std::vector<std::string>& locations,
-                                       const std::vector<std::string>& titles) {
+InsertEdit OutlineEdits::DropPictures(HTREEITEM selected, bool indent,
+                                      const std::vector<std::string>& locations,
+                                      const std::vector<std::string>& titles) {
     return CreatePictureItems("Drop Pictures", selected, indent, locations, titles);
 }
 
-OutlineEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
-                                             const std::vector<std::string>& locations,
-                                             const std::vector<std::string>& titles) {
+InsertEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selected, bool indent,
+                                            const std::vector<std::string>& locations,
+                                            const std::vector<std::string>& titles) {
     const ItemPlace first = PicturePlace(tree_, selected, indent);
     std::vector<HTREEITEM> created;
-    OutlineEdit edit = Insert(std::move(name), [&](OutlineTree& tree) -> InsertedItems {
+    InsertEdit edit = Insert(std::move(name), [&](OutlineTree& tree) -> InsertedItems {
         // Many new items reach the views as one change: told one by one, a view would lay out
         // the whole outline again for each.
         struct Bulk {
@@ -235,6 +235,6 @@ OutlineEdit OutlineEdits::CreatePictureItems(std::string name, HTREEITEM selecte
     return edit;
 }
 
-OutlineEdit OutlineEdits::Drag(HTREEITEM item, ItemPlace place) {
+MoveEdit OutlineEdits::Drag(HTREEITEM item, ItemPlace place) {
     return Move("Move", item, place);
 }

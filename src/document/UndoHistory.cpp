@@ -314,41 +314,47 @@ void UndoHistory::Record(OutlineEdit& edit) {
         return;
     std::string name = edit.name.empty() ? EditName(edit.kind) : edit.name;
     std::unique_ptr<UndoStep> step;
+    // Each kind is made by one record type only, so the kind names the record.
     switch (edit.kind) {
     case OutlineEditKind::Add:
     case OutlineEditKind::Paste:
     case OutlineEditKind::Insert:
-        step = undo::Inserted(tree_, std::move(name), edit.item, edit.tops);
+        step =
+            undo::Inserted(tree_, std::move(name), edit.item, static_cast<InsertEdit&>(edit).tops);
         break;
     case OutlineEditKind::Edit:
-        step = undo::TextsChanged(std::move(name), edit.item,
-                                  undo::kLabel | undo::kCaption | undo::kLocation,
-                                  std::move(edit.oldTexts), edit.hadRecord);
-        break;
     case OutlineEditKind::Rename:
-        step = undo::TextsChanged(std::move(name), edit.item, undo::kLabel,
-                                  std::move(edit.oldTexts), edit.hadRecord);
+    case OutlineEditKind::Location: {
+        auto& text = static_cast<TextEdit&>(edit);
+        unsigned parts = undo::kLabel | undo::kCaption | undo::kLocation;
+        if (edit.kind == OutlineEditKind::Rename)
+            parts = undo::kLabel;
+        else if (edit.kind == OutlineEditKind::Location)
+            parts = undo::kLocation;
+        step = undo::TextsChanged(std::move(name), edit.item, parts, std::move(text.oldTexts),
+                                  text.hadRecord, std::move(text.file));
         break;
-    case OutlineEditKind::Location:
-        step = undo::TextsChanged(std::move(name), edit.item, undo::kLocation,
-                                  std::move(edit.oldTexts), edit.hadRecord, std::move(edit.file));
-        break;
+    }
     case OutlineEditKind::Indent:
     case OutlineEditKind::Unindent:
-    case OutlineEditKind::Move:
+    case OutlineEditKind::Move: {
+        auto& move = static_cast<MoveEdit&>(edit);
         // The moved branch's items have new handles: every earlier step follows them.
-        Follow(edit.recreated);
-        step = undo::Moved(std::move(name), edit.item, edit.before, edit.after,
-                           std::move(edit.flagsBefore));
-        edit.selectedBefore = edit.recreated(edit.selectedBefore);
+        Follow(move.recreated);
+        step = undo::Moved(std::move(name), edit.item, move.before, move.after,
+                           std::move(move.flagsBefore));
+        edit.selectedBefore = move.recreated(edit.selectedBefore);
         break;
+    }
     case OutlineEditKind::Delete:
-    case OutlineEditKind::Cut:
-        if (!edit.removed)
+    case OutlineEditKind::Cut: {
+        auto& remove = static_cast<RemoveEdit&>(edit);
+        if (!remove.removed)
             return;
-        step = undo::Removed(std::move(name), edit.before, std::move(*edit.removed));
-        edit.removed.reset();
+        step = undo::Removed(std::move(name), remove.before, std::move(*remove.removed));
+        remove.removed.reset();
         break;
+    }
     }
     if (!step)
         return;

@@ -5,10 +5,11 @@
 // How a step is made. A command changes the outline through a named operation of OutlineEdits
 // (Add, Edit, Rename, Indent, Un-indent, Delete, Cut, Paste, and the general Move, Insert and
 // SetLocation), and the history follows the edits through their hooks: beginning and ending
-// bracket each operation, applied hands it the OutlineEdit record, which Record turns into a
-// step. The general operations serve the other commands: Move (drag and drop), Insert (Import
-// Pictures, files dropped) and SetLocation with a FileChange (Delete and Rename Picture File).
-// A command that cannot go through OutlineEdits makes its step itself:
+// bracket each operation, applied hands it the operation's record (InsertEdit, TextEdit,
+// MoveEdit or RemoveEdit), which Record turns into a step. The general operations serve the other
+// commands: Move (drag and drop), Insert (Import Pictures, files dropped) and SetLocation with a
+// FileChange (Delete and Rename Picture File). A command that cannot go through OutlineEdits makes
+// its step itself:
 //
 //     UndoHistory::Change change(history);  // before touching the outline
 //     const HTREEITEM selected = tree.GetSelectedItem();

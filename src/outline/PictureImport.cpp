@@ -80,10 +80,9 @@ void CPictureImport::OnImportPictures() {
     ::WriteProfileInt(settings::kSettingsSection, settings::kFilterIndex, choice.filterIndex);
 }
 
-OutlineEdit CPictureImport::CreatePictureItems(const std::vector<std::string>& hostPaths,
-                                               bool dropped) {
-    OutlineEdit nothing;
-    nothing.kind = OutlineEditKind::Insert;
+InsertEdit CPictureImport::CreatePictureItems(const std::vector<std::string>& hostPaths,
+                                              bool dropped) {
+    InsertEdit nothing(OutlineEditKind::Insert);
     std::vector<std::string> locations;
     {
         WaitCursor wait;

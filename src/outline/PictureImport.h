@@ -25,7 +25,7 @@ public:
     // option dialog, and on OK one item per path. kind names the operation (Import or Drop).
     // Nothing is asked when no path is left.
     // dropped: the files came from the file manager rather than the chooser.
-    OutlineEdit CreatePictureItems(const std::vector<std::string>& hostPaths, bool dropped);
+    InsertEdit CreatePictureItems(const std::vector<std::string>& hostPaths, bool dropped);
 
     // Picture files dropped from the file manager: the main window comes forward, then the
     // accepted files become items as with Import Pictures.

@@ -130,7 +130,7 @@ private slots:
                                           : (s != TVI_NONE ? BelowPlace(f.tree, s) : kLastTopLevel);
             CItemData texts("the caption", "C:\\Pictures\\N.jpg");
             texts.title = "N";
-            const OutlineEdit edit = f.edits.Add(place, std::move(texts));
+            const InsertEdit edit = f.edits.Add(place, std::move(texts));
             QVERIFY(edit.changed);
             QCOMPARE(edit.kind, OutlineEditKind::Add);
             QCOMPARE(edit.item, f.tree.GetSelectedItem());
@@ -189,7 +189,7 @@ private slots:
         TrackedItemList results(f.tree);
         results.Replace(Existing(f, {"A", "B", "A1", "B1", "C"}));
 
-        const OutlineEdit edit = indent ? f.edits.Indent(s) : f.edits.Unindent(s);
+        const MoveEdit edit = indent ? f.edits.Indent(s) : f.edits.Unindent(s);
         QCOMPARE(edit.changed, changed);
         QCOMPARE(edit.kind, indent ? OutlineEditKind::Indent : OutlineEditKind::Unindent);
         QCOMPARE(Describe(f.tree), expected);
@@ -250,7 +250,7 @@ private slots:
         const ItemPlace from = PlaceOf(f.tree, s);
         TrackedItemList email(f.tree);
         email.Replace(Existing(f, {"B1", "A", "B", "A1", "B11"}));
-        const OutlineEdit edit = f.edits.Delete(s);
+        const RemoveEdit edit = f.edits.Delete(s);
         QVERIFY(edit.changed);
         QCOMPARE(edit.kind, OutlineEditKind::Delete);
         QCOMPARE(Describe(f.tree), expected);
@@ -326,7 +326,7 @@ private slots:
         const HTREEITEM s = target.isEmpty() ? TVI_NONE : f[qPrintable(target)];
         f.tree.SelectItem(s);
         const ItemPlace place = s == TVI_NONE || above ? kFirstTopLevel : BelowPlace(f.tree, s);
-        const OutlineEdit edit = f.edits.Paste(place, clipboard);
+        const InsertEdit edit = f.edits.Paste(place, clipboard);
         QVERIFY(edit.changed);
         QCOMPARE(edit.kind, OutlineEditKind::Paste);
         QCOMPARE(Describe(f.tree), expected);
@@ -381,7 +381,7 @@ private slots:
         CItemClipboard clipboard;
         TrackedItemList results(f.tree);
         results.Replace({f["B11"], f["C"]});
-        const OutlineEdit cut = f.edits.Cut(f["B"], clipboard);
+        const RemoveEdit cut = f.edits.Cut(f["B"], clipboard);
         QVERIFY(cut.changed);
         QCOMPARE(cut.kind, OutlineEditKind::Cut);
         QCOMPARE(DescribeKept(*cut.removed, true), QStringLiteral("+B[+B1[B11]]"));
@@ -439,7 +439,7 @@ private slots:
         f.edits.applied = [&](const OutlineEdit& e) { told.push_back(e.kind); };
         CItemData texts("new caption", "C:\\a.jpg");
         texts.title = "Alpha";
-        OutlineEdit edit = f.edits.Edit(f["A"], std::move(texts));
+        TextEdit edit = f.edits.Edit(f["A"], std::move(texts));
         QVERIFY(edit.changed);
         QCOMPARE(edit.oldTexts.title, std::string("A"));
         QCOMPARE(edit.oldTexts.caption, std::string("c:A"));
@@ -479,7 +479,7 @@ private slots:
         CAlbumoraDoc doc;
         QVERIFY(!doc.IsModified());
         doc.SearchResults().Replace({});
-        const OutlineEdit added = doc.Edits().Add(kLastTopLevel, CItemData());
+        const InsertEdit added = doc.Edits().Add(kLastTopLevel, CItemData());
         QVERIFY(doc.IsModified());
         const HTREEITEM b = doc.Edits().Add(BelowPlace(doc.Tree(), added.item), CItemData()).item;
         doc.SearchResults().push_back(b);

@@ -257,8 +257,7 @@ void TestPictureItems::picturePlaces() {
             locations.push_back("P" + std::to_string(i));
             run << QStringLiteral("P%1").arg(i);
         }
-        const OutlineEdit edit =
-            f.edits.ImportPictures(f.tree.GetSelectedItem(), indent, locations);
+        const InsertEdit edit = f.edits.ImportPictures(f.tree.GetSelectedItem(), indent, locations);
         QVERIFY(edit.changed);
         QCOMPARE(edit.created.size(), std::size_t(count));
         QString expected = after;
@@ -341,7 +340,7 @@ void TestPictureItems::filterEntryOfTheStoredIndex() {
 void TestPictureItems::importReportsWhatItMade() {
     Fixture f("A *B C");
     const HTREEITEM b = f["B"];
-    const OutlineEdit edit = f.edits.ImportPictures(
+    const InsertEdit edit = f.edits.ImportPictures(
         b, false, {"C:\\Pictures\\A.jpg", "C:\\Pictures\\b.JPG", "C:\\Pictures\\c.gif"});
     QCOMPARE(edit.kind, OutlineEditKind::Insert);
     QCOMPARE(f.applied, QList<OutlineEditKind>{OutlineEditKind::Insert});
@@ -365,7 +364,7 @@ void TestPictureItems::importReportsWhatItMade() {
     QCOMPARE(std::string(f.tree.GetItemText(edit.created[1])), std::string("C:\\Pictures\\b.JPG"));
     QCOMPARE(item, f["C"]);
 
-    const OutlineEdit dropped = f.edits.DropPictures(f["C"], true, {"C:\\x.eps"});
+    const InsertEdit dropped = f.edits.DropPictures(f["C"], true, {"C:\\x.eps"});
     QCOMPARE(dropped.kind, OutlineEditKind::Insert);
     // Each is one step of the history, named for Undo and Redo.
     QCOMPARE(QString::fromStdString(dropped.name), QStringLiteral("Drop Pictures"));
@@ -375,7 +374,7 @@ void TestPictureItems::importReportsWhatItMade() {
 
 void TestPictureItems::importOfNothingChangesNothing() {
     Fixture f("A *B");
-    const OutlineEdit edit = f.edits.ImportPictures(f["B"], true, {});
+    const InsertEdit edit = f.edits.ImportPictures(f["B"], true, {});
     QVERIFY(!edit.changed);
     QCOMPARE(Describe(f.tree), QStringLiteral("A *B"));
     QCOMPARE(f.modified, 0);
@@ -460,7 +459,7 @@ void TestPictureItems::dropRules() {
         QCOMPARE(Describe(f.tree), before);
         return;
     }
-    const OutlineEdit edit = f.edits.Drag(d, DropPlace(f.tree, d, t, aboveFirst));
+    const MoveEdit edit = f.edits.Drag(d, DropPlace(f.tree, d, t, aboveFirst));
     QVERIFY(edit.changed);
     QCOMPARE(Describe(f.tree), after);
     QCOMPARE(StrayRecords(f.tree), QStringList());
@@ -479,7 +478,7 @@ void TestPictureItems::dragReportsTheMove() {
     Fixture f("*A[A1[A11] A2] B");
     const HTREEITEM a = f["A"];
     const HTREEITEM b = f["B"];
-    const OutlineEdit edit = f.edits.Drag(a, DropPlace(f.tree, a, b));
+    const MoveEdit edit = f.edits.Drag(a, DropPlace(f.tree, a, b));
     QCOMPARE(edit.kind, OutlineEditKind::Move);
     QCOMPARE(QString::fromStdString(edit.name), QStringLiteral("Move"));
     QCOMPARE(f.applied, QList<OutlineEditKind>{OutlineEditKind::Move});
@@ -515,7 +514,7 @@ void TestPictureItems::dragOfADeepBranch() {
         last = f.tree.InsertItem("deep", last);
     const HTREEITEM a = f["A"];
     const HTREEITEM b = f["B"];
-    OutlineEdit edit;
+    MoveEdit edit(OutlineEditKind::Move);
     std::unique_ptr<QThread> thread(
         QThread::create([&] { edit = f.edits.Drag(a, DropPlace(f.tree, a, b)); }));
     thread->setStackSize(256 * 1024);
