@@ -237,7 +237,7 @@ private slots:
     // left, Down stays on it.
     void aStoppedInstanceIsLeftOut() {
         QVERIFY(!ActivateOther(kBanana).isEmpty());
-        QCOMPARE(::kill(pid_t(banana->processId()), SIGSTOP), 0);
+        QVERIFY(StopProcess(pid_t(banana->processId())));
         QString chooser;
         QProcess* p = StartToChooser(&chooser);
         QVERIFY2(!chooser.isEmpty(), "a stopped instance held up the second start");

@@ -410,7 +410,7 @@ private slots:
         QVERIFY(sleeper.Listening());
         // Awake it answers, as an instance would.
         QCOMPARE(Titles(FindInstances(folder, 5000)), (QStringList{"Awake - Albumora", "Sleeper"}));
-        sleeper.Stop();
+        QVERIFY(sleeper.Stop());
         QCOMPARE(Titles(FindInstances(folder, 300)), QStringList{"Awake - Albumora"});
         QVERIFY(!AskInstanceToComeForward(path, 1, 300));
         QVERIFY(Exists(path));

@@ -21,6 +21,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <dirent.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace instance_fixture {
@@ -127,6 +129,51 @@ inline pid_t EndedPid() {
     return pid;
 }
 
+// True when every thread of the process shows as stopped in /proc.
+inline bool AllThreadsStopped(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir)
+        return false;
+    bool all = true, any = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string stat = tasks + '/' + entry->d_name + "/stat";
+        const int fd = ::open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n <= 0)
+            continue;
+        buf[n] = 0;
+        // The state follows the command name, which is in parentheses and may hold spaces.
+        const char* close = std::strrchr(buf, ')');
+        const char state = close && close[1] == ' ' ? close[2] : '?';
+        any = true;
+        all = all && (state == 'T' || state == 't');
+    }
+    ::closedir(dir);
+    return any && all;
+}
+
+// Stops a process and waits until /proc shows every one of its threads stopped: the signal is
+// sent at once, but each thread stops only when the kernel next runs it, so a test checks a
+// process that has truly stopped.
+inline bool StopProcess(pid_t pid, int timeoutMs = 10000) {
+    if (::kill(pid, SIGSTOP) != 0)
+        return false;
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+        if (AllThreadsStopped(pid))
+            return true;
+        const timespec pause{0, 2 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // Another process behind a socket at path: the file is made by this process (root) and given
 // to fileOwner, then the process turns into runAs and listens. It answers every request line
 // with answerLine ("ALBUMORA/1 ..."), and reports every request it got on a pipe, so a test can
@@ -200,7 +247,7 @@ public:
 
     bool Listening() const { return listening_; }
     pid_t Pid() const { return pid_; }
-    void Stop() { ::kill(pid_, SIGSTOP); }
+    bool Stop() { return StopProcess(pid_); }
     void Continue() { ::kill(pid_, SIGCONT); }
 
     // Every request it was sent up to now: the test's own "END" line, sent past every check,
