@@ -1,2 +1,0 @@
-add_executable(bench_instance_check ${CMAKE_CURRENT_LIST_DIR}/bench_instance_check.cpp)
-target_link_libraries(bench_instance_check PRIVATE albumora_framework benchmark::benchmark)

@@ -1,2 +1,0 @@
-add_executable(bench_item_lists ${CMAKE_CURRENT_LIST_DIR}/bench_item_lists.cpp)
-target_link_libraries(bench_item_lists PRIVATE albumora_outline_core benchmark::benchmark)

@@ -1,3 +1,0 @@
-albumora_add_test(test_document
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_document.cpp
-    LIBS albumora_app_fixture)

@@ -1,3 +1,0 @@
-albumora_add_test(test_frame
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_frame.cpp
-    LIBS albumora_app_fixture)

@@ -1,1 +1,0 @@
-albumora_add_test(test_album_document SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_album_document.cpp LIBS albumora_document)

@@ -1,1 +1,0 @@
-albumora_add_test(test_album_file_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_album_file_view.cpp LIBS albumora_document)

@@ -1,1 +1,0 @@
-albumora_add_test(test_outline_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outline_file.cpp LIBS albumora_outline_core)

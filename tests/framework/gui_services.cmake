@@ -1,1 +1,0 @@
-albumora_add_test(test_framework_services SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_framework_services.cpp LIBS albumora_framework albumora_test_support)

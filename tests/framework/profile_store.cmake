@@ -1,1 +1,0 @@
-albumora_add_test(test_profile_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_profile_store.cpp LIBS albumora_framework_core)

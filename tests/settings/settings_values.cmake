@@ -1,1 +1,0 @@
-albumora_add_test(test_settings_values SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings_values.cpp LIBS albumora_settings)
