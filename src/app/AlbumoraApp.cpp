@@ -116,7 +116,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     // From the first message box on, an end signal ends the program as at any other time.
     endSignals_ = std::make_unique<TerminationSignals>([this](int sig) { OnEndSignal(sig); });
 
-    // 1. The picture pane needs the browser engine.
+    // The picture pane needs the browser engine.
     if (LeadingNumber(HtmlComponentVersion()) < 5.0) {
         AfxMessageBox(LoadResString(ids::IDS_BROWSER_TOO_OLD), MsgIcon::Warning);
         return false;
@@ -124,7 +124,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     if (ending_)
         return false;
 
-    // 3. Another instance running: the session chooser, before any setting is read or any
+    // Another instance running: the session chooser, before any setting is read or any
     // window made. Cancelling, or going to an existing session, ends this one.
     if (IsInstanceRunning()) {
         CSessionDialog chooser;
@@ -137,12 +137,12 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         }
     }
 
-    // 4. The settings store; nothing reads a setting before this.
+    // The settings store; nothing reads a setting before this.
     const std::string company = LoadResString(ids::IDS_COMPANY).toStdString();
     store_ = std::make_unique<ProfileStore>(ProfileStore::DefaultPath(company));
     ProfileStore::SetCurrent(store_.get());
 
-    // 5. The recent-file list.
+    // The recent-file list.
     const int mru = settings::GetMRUFiles();
     if (mru > 0) {
         recent_ = std::make_unique<RecentFileList>(mru);
@@ -155,7 +155,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     if (ending_)
         return false;
 
-    // 6. The document.
+    // The document.
     doc_ = std::make_unique<CAlbumoraDoc>();
     doc_->SetUi(&WidgetDocumentUi::Instance());
     doc_->addToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
@@ -165,10 +165,10 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
             frame_->SetMessagePaneText(text);
     };
 
-    // 7. The desktop knows .abm files as ours.
+    // The desktop knows .abm files as ours.
     RegisterDocumentType();
 
-    // 8. The start-up document.
+    // The start-up document.
     QString path;
     switch (settings::GetRadioButton()) {
     case 1:
@@ -182,7 +182,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         break;
     }
 
-    // 9. The command line wins.
+    // The command line wins.
     CStartupCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo, args);
     if (cmdInfo.shellCommand == CommandLineInfo::FileOpen && !cmdInfo.fileName.isEmpty())
@@ -193,7 +193,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         damaged_.push_back(std::move(*recovered.openAsIs));
     }
 
-    // 10, 11. The frame with an empty document, then the start-up document.
+    // The frame with an empty document, then the start-up document.
     OnFileNew();
     if (!frame_)
         return false;
@@ -218,7 +218,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
                              OnActivated();
                      });
 
-    // 12. Show the window.
+    // Show the window.
     frame_->show();
     frame_->raise();
     frame_->activateWindow();

@@ -30,7 +30,6 @@ public:
     // Prints the shown page on this printer, as set up; printFinished tells the end. The
     // printer must outlive the print. Returns false when a print is still running.
     bool PrintToPrinter(QPrinter& printer);
-    bool IsPrinting() const { return printing_; }
 
     // The pane's page file, in the program's private folder; empty until the first page is built.
     const std::string& PagePath() const { return pagePath_; }

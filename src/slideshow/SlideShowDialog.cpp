@@ -2,7 +2,7 @@
 
 #include "Ids.h"
 #include "MainWindow.h"
-#include "PrintfText.h"
+#include "ResourceStrings.h"
 #include "Settings.h"
 #include "SlidePictureArea.h"
 #include "Text.h"
@@ -13,9 +13,6 @@
 #include <QScreen>
 
 namespace {
-
-constexpr int kButtons[] = {ids::IDC_SHOW_PLAY,     ids::IDC_SHOW_STOP, ids::IDC_SHOW_FIRST,
-                            ids::IDC_SHOW_PREVIOUS, ids::IDC_SHOW_NEXT, ids::IDC_SHOW_LAST};
 
 // The frame's width on each side of a shown window; nothing while the window manager has not
 // told it yet.
@@ -200,7 +197,7 @@ void CSlideShowDialog::ShowPicture(HTREEITEM item, int index, int count) {
         return;
     const std::string& title = tree_.GetItemText(item);
     setWindowTitle(
-        PrintfResString(ids::IDS_SLIDE_SHOW_CAPTION,
+        FormatResString(ids::IDS_SLIDE_SHOW_CAPTION,
                         {DecodeText(title), QString::number(index + 1), QString::number(count)}));
     area_->ShowItemPage(title, record->caption, record->location);
 }
