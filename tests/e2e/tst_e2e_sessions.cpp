@@ -108,7 +108,10 @@ private slots:
 
     void cleanupTestCase() {
         for (auto& p : programs) {
-            ::kill(pid_t(p->processId()), SIGCONT);
+            // A program that has ended has no id: a signal to 0 would go to every process of
+            // the test run's group, and wake instances that other tests hold stopped.
+            if (p->processId() > 0)
+                ::kill(pid_t(p->processId()), SIGCONT);
             p->terminate();
             if (!p->waitForFinished(10000))
                 p->kill();
@@ -244,7 +247,8 @@ private slots:
         QVERIFY(Keys(chooser, QStringLiteral("Down alt+g")));
         const bool ended = EndsWithoutAWindow(p, QStringLiteral("Untitled - Albumora"));
         const bool forward = WaitForActive(kApple);
-        ::kill(pid_t(banana->processId()), SIGCONT);
+        if (banana->processId() > 0)
+            ::kill(pid_t(banana->processId()), SIGCONT);
         QVERIFY(ended);
         QVERIFY2(forward, qPrintable(ActiveWindowName()));
         QCOMPARE(Sockets(runtime).size(), 2);

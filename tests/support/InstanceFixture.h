@@ -163,7 +163,8 @@ inline bool AllThreadsStopped(pid_t pid) {
 // sent at once, but each thread stops only when the kernel next runs it, so a test checks a
 // process that has truly stopped.
 inline bool StopProcess(pid_t pid, int timeoutMs = 10000) {
-    if (::kill(pid, SIGSTOP) != 0)
+    // Never 0 or less: that would stop a whole process group.
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
         return false;
     for (int waited = 0; waited < timeoutMs; waited += 2) {
         if (AllThreadsStopped(pid))
@@ -248,7 +249,10 @@ public:
     bool Listening() const { return listening_; }
     pid_t Pid() const { return pid_; }
     bool Stop() { return StopProcess(pid_); }
-    void Continue() { ::kill(pid_, SIGCONT); }
+    void Continue() {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+    }
 
     // Every request it was sent up to now: the test's own "END" line, sent past every check,
     // comes after all that came before it.
