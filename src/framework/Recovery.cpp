@@ -214,9 +214,11 @@ bool ReadPlainFile(const std::string& path, std::string& out, int* error = nullp
     return e == 0;
 }
 
-bool ParseDescription(const std::string& text, Found& f) {
+// Reads a description's "key=value" lines after its first line, which must be magic; false when
+// it is not, or when take refuses a line.
+template <class Take> bool ForEachSetting(const std::string& text, const char* magic, Take take) {
     std::size_t start = 0;
-    bool first = true, haveKind = false, haveCopy = false, haveNew = false;
+    bool first = true;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -224,15 +226,22 @@ bool ParseDescription(const std::string& text, Found& f) {
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         if (first) {
-            if (line != kMagic)
+            if (line != magic)
                 return false;
             first = false;
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (eq != std::string::npos && !take(line.substr(0, eq), line.substr(eq + 1)))
+            return false;
+    }
+    return !first;
+}
+
+bool ParseDescription(const std::string& text, Found& f) {
+    bool haveKind = false, haveCopy = false, haveNew = false;
+    const bool read = ForEachSetting(text, kMagic, [&](const std::string& key,
+                                                        const std::string& value) {
         if (key == "kind") {
             haveKind = true;
             if (value == "interrupted-save")
@@ -262,8 +271,9 @@ bool ParseDescription(const std::string& text, Found& f) {
         } else if (key == "album-sha256") {
             f.albumSum = value == "-" ? std::string() : value;
         }
-    }
-    if (first || !haveKind || !haveCopy)
+        return true;
+    });
+    if (!read || !haveKind || !haveCopy)
         return false;
     // Never resolved against whatever folder the program happens to start in.
     if (!f.album.empty() && !IsPlainAbsolutePath(f.album))
@@ -298,24 +308,9 @@ struct Note {
 };
 
 bool ParseNote(const std::string& text, Note& n) {
-    std::size_t start = 0;
-    bool first = true, haveFile = false, haveAlbum = false;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (first) {
-            if (line != kNoteMagic)
-                return false;
-            first = false;
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    bool haveFile = false, haveAlbum = false;
+    const bool read = ForEachSetting(text, kNoteMagic, [&](const std::string& key,
+                                                            const std::string& value) {
         if (key == "album") {
             n.album = Decode(value);
             haveAlbum = true;
@@ -329,8 +324,9 @@ bool ParseNote(const std::string& text, Note& n) {
             if (!FileIdentity::Parse(value, n.albumBefore))
                 return false;
         }
-    }
-    return !first && haveFile && haveAlbum && IsPlainAbsolutePath(n.album) &&
+        return true;
+    });
+    return read && haveFile && haveAlbum && IsPlainAbsolutePath(n.album) &&
            IsPlainAbsolutePath(n.file) && n.fileIdentity.known &&
            safefile::IsTemporaryName(BaseName(n.file));
 }
