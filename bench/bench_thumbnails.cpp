@@ -1,9 +1,10 @@
 // The thumbnail sheet on the user's path: a fresh process of the real program with a real album
 // of real pictures, the sheet in the real main window. Run under an X server (Xvfb) with the
 // settings, home and thumbnail cache of your choice (bench/thumbnails.sh does it all):
-//   bench_thumbnails make FOLDER COUNT [link]
+//   bench_thumbnails make FOLDER COUNT [link] [preview]
 //       writes one 24-megapixel JPEG of about 5 MB, COUNT copies of it (hard links with
-//       "link"), and FOLDER/album.abm: one item "Holiday" holding one item per picture
+//       "link"), and FOLDER/album.abm: one item "Holiday" holding one item per picture; with
+//       "preview" the picture carries an EXIF preview of 512 by 341 as a camera's does
 //   bench_thumbnails sheet ALBUM
 //       starts the program on the album with the sheet shown; prints the time to the window, to
 //       the first screenful of thumbnails and to all of them, and the thumbnails' memory
@@ -23,6 +24,7 @@
 #include "ThumbnailSheet.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +61,41 @@ QString LoadAverage() {
                                           : QStringLiteral("?");
 }
 
-int Make(const QString& folder, int count, bool links) {
+// An APP1 "Exif" segment as a camera writes it: IFD0 with the orientation (upright), IFD1
+// with the JPEG preview.
+QByteArray ExifWithPreview(const QByteArray& preview) {
+    QByteArray tiff("II\x2a\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) { tiff.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto u32 = [&](quint32 v) { u16(int(v & 0xffff)); u16(int(v >> 16)); };
+    auto entry = [&](int tag, int type, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        if (type == 3) {
+            u16(int(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    u16(1);
+    entry(0x0112, 3, 1);
+    u32(26);
+    u16(3);
+    entry(0x0103, 3, 6);
+    entry(0x0201, 4, 68);
+    entry(0x0202, 4, quint32(preview.size()));
+    u32(0);
+    tiff.append(preview);
+    QByteArray segment("\xff\xe1\0\0Exif\0\0", 10);
+    segment.append(tiff);
+    const int length = int(segment.size()) - 2;
+    segment[2] = char(length >> 8);
+    segment[3] = char(length & 0xff);
+    return segment;
+}
+
+int Make(const QString& folder, int count, bool links, bool preview) {
     // Smooth colour with fine noise, as a camera's picture: about 5 MB at quality 92.
     QImage picture(6000, 4000, QImage::Format_RGB32);
     QRandomGenerator random(7);
@@ -75,6 +111,25 @@ int Make(const QString& folder, int count, bool links) {
     const QString source = folder + QStringLiteral("/source.jpg");
     if (!picture.save(source, "jpg", 92))
         return 1;
+    if (preview) {
+        QByteArray small;
+        QBuffer buffer(&small);
+        buffer.open(QIODevice::WriteOnly);
+        picture.scaled(512, 341, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(&buffer, "jpg", 85);
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        QByteArray jpeg = file.readAll();
+        file.close();
+        const QByteArray exif = ExifWithPreview(small);
+        if (exif.size() > 65535 + 2)
+            return 1;
+        jpeg.insert(2, exif);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
+            return 1;
+        std::printf("embedded preview: 512 x 341, %lld bytes\n", (long long)small.size());
+    }
     std::printf("source picture: %lld bytes, 6000 x 4000\n", QFile(source).size());
     OutlineTree tree;
     const HTREEITEM top = tree.InsertItem("Holiday");
@@ -211,9 +266,10 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("make"))
-        return Make(args[2], args[3].toInt(), args.size() > 4 && args[4] == QLatin1String("link"));
+        return Make(args[2], args[3].toInt(), args.mid(4).contains(QLatin1String("link")),
+                    args.mid(4).contains(QLatin1String("preview")));
     if (args.size() == 3 && (args[1] == QLatin1String("sheet") || args[1] == QLatin1String("scroll")))
         return Run(args[2], args[1] == QLatin1String("scroll"));
-    std::fprintf(stderr, "usage: %s make FOLDER COUNT [link] | sheet ALBUM | scroll ALBUM\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make FOLDER COUNT [link] [preview] | sheet ALBUM | scroll ALBUM\n", argv[0]);
     return 2;
 }

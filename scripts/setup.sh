@@ -12,7 +12,7 @@ albumora_packages=(
     qt6-base-dev qt6-webengine-dev libxcb1-dev libx11-dev libxfixes-dev
     xvfb xauth x11-utils xdg-utils openbox xdotool
     libbenchmark-dev
-    libheif-dev qt6-image-formats-plugins
+    libheif-dev libjpeg62-turbo-dev qt6-image-formats-plugins
     fonts-dejavu-core
 )
 

@@ -1,5 +1,6 @@
 #include "PictureDecoder.h"
 
+#include "JpegThumbnail.h"
 #include "TempFile.h"
 
 #include <QBuffer>
@@ -117,6 +118,15 @@ QImage DecodeHeif(const QString& path, int maxPixels, QString* error) {
 QImage DecodeThumbnail(const QString& path, int pixels, QString* error) {
     if (IsHeifFamily(path))
         return DecodeHeif(path, pixels, error);
+    jpegthumb::Result jpeg = jpegthumb::Decode(QFile::encodeName(path), pixels);
+    if (jpeg.state == jpegthumb::Result::State::Decoded)
+        return std::move(jpeg.image);
+    if (jpeg.state == jpegthumb::Result::State::Failed) {
+        if (error)
+            *error = jpeg.error;
+        return {};
+    }
+    // Any other kind, and the JPEGs that decoder leaves (CMYK).
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

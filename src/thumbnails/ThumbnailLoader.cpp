@@ -8,7 +8,25 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The workers yield to the window's thread (and to the display server), so a scroll never
+// waits for a processor behind them; with nothing else to run they still use every processor.
+constexpr int kWorkerNiceness = 10;
+
+void LowerThisThreadsPriority() {
+    // On Linux a thread's niceness is its own: this leaves the rest of the process alone.
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    if (::getpriority(PRIO_PROCESS, thread) < kWorkerNiceness)
+        ::setpriority(PRIO_PROCESS, thread, kWorkerNiceness);
+}
+
+} // namespace
 
 ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     ThumbnailLoader::Entry entry;
@@ -154,6 +172,7 @@ void ThumbnailLoader::Cancel() {
 }
 
 void ThumbnailLoader::Work() {
+    LowerThisThreadsPriority();
     for (;;) {
         Job job;
         {
@@ -169,29 +188,42 @@ void ThumbnailLoader::Work() {
             making_.insert(job.path);
         }
         Entry entry = MakeThumbnail(job.path, job.pixels);
-        // Handed to the loader's own thread; dropped there when the loader has gone.
-        QMetaObject::invokeMethod(
-            this,
-            [this, path = std::move(job.path), pixels = job.pixels, generation = job.generation,
-             entry = std::move(entry)]() mutable {
-                Deliver(path, pixels, generation, std::move(entry));
-            },
-            Qt::QueuedConnection);
+        // Handed to the loader's own thread, all that came meanwhile at once: the window's
+        // thread takes them in one go between two frames rather than one event each.
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_.push_back(Done{std::move(job), std::move(entry)});
+            post = !deliveryPosted_;
+            deliveryPosted_ = true;
+        }
+        if (post)
+            QMetaObject::invokeMethod(this, &ThumbnailLoader::Deliver, Qt::QueuedConnection);
     }
 }
 
-void ThumbnailLoader::Deliver(const QString& path, int pixels, int generation, Entry entry) {
+void ThumbnailLoader::Deliver() {
+    std::vector<Done> done;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        making_.remove(path);
+        done.swap(done_);
+        deliveryPosted_ = false;
+        for (const Done& one : done)
+            making_.remove(one.job.path);
     }
-    if (generation != generation_ || pixels != pixels_)
-        return;
-    const qint64 cost = std::max<qint64>(1, entry.image.sizeInBytes());
-    cache_.insert(path, new Entry(std::move(entry)), cost);
-    if (queued_.remove(path)) {
-        outstanding_ = int(queued_.size());
+    const int outstandingBefore = outstanding_;
+    QStringList made;
+    for (Done& one : done) {
+        if (one.job.generation != generation_ || one.job.pixels != pixels_)
+            continue;
+        const qint64 cost = std::max<qint64>(1, one.entry.image.sizeInBytes());
+        cache_.insert(one.job.path, new Entry(std::move(one.entry)), cost);
+        queued_.remove(one.job.path);
+        made << std::move(one.job.path);
+    }
+    outstanding_ = int(queued_.size());
+    if (outstanding_ != outstandingBefore)
         emit outstandingChanged(outstanding_);
-    }
-    emit made(path);
+    for (const QString& path : made)
+        emit this->made(path);
 }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class ThumbnailLoader : public QObject {
     Q_OBJECT
@@ -66,9 +67,13 @@ private:
         int pixels;
         int generation;
     };
+    struct Done {
+        Job job;
+        Entry entry;
+    };
     void Work();
     void StartWorkers();
-    void Deliver(const QString& path, int pixels, int generation, Entry entry);
+    void Deliver();
 
     int pixels_ = 256;
     QCache<QString, Entry> cache_;
@@ -76,6 +81,8 @@ private:
     std::mutex lock_;
     std::deque<Job> queue_;
     QSet<QString> making_;           // taken by a worker and not delivered yet, under lock_
+    std::vector<Done> done_;         // made and not delivered yet, under lock_
+    bool deliveryPosted_ = false;    // a delivery is on its way to this thread, under lock_
     int running_ = 0;                // workers started and not ended, under lock_
     std::atomic<int> generation_{0}; // a size change makes older jobs void
     std::atomic<bool> stopping_{false};

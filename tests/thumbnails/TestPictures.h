@@ -26,28 +26,63 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// A JPEG, with an EXIF orientation tag when orientation is not 0 (6: turn a quarter clockwise).
-inline bool WriteJpeg(const QString& path, const QImage& image, int orientation = 0) {
+// An APP1 "Exif" segment: a little-endian TIFF header, IFD0 with the Orientation entry (when
+// orientation is not 0), and IFD1 holding the JPEG preview (when there is one).
+inline QByteArray ExifSegment(int orientation, const QByteArray& preview = {}) {
+    QByteArray tiff("II\x2a\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) { tiff.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto u32 = [&](quint32 v) { u16(int(v & 0xffff)); u16(int(v >> 16)); };
+    auto entry = [&](int tag, int type, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        if (type == 3) {
+            u16(int(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    const int ifd0Entries = orientation ? 1 : 0;
+    const quint32 ifd1 = 8 + 2 + 12 * ifd0Entries + 4;
+    u16(ifd0Entries);
+    if (orientation)
+        entry(0x0112, 3, quint32(orientation));
+    u32(preview.isEmpty() ? 0 : ifd1);
+    if (!preview.isEmpty()) {
+        const quint32 at = ifd1 + 2 + 3 * 12 + 4;
+        u16(3);
+        entry(0x0103, 3, 6); // compression: JPEG
+        entry(0x0201, 4, at);
+        entry(0x0202, 4, quint32(preview.size()));
+        u32(0);
+        tiff.append(preview);
+    }
+    QByteArray app1("Exif\0\0", 6);
+    app1.append(tiff);
+    const int length = int(app1.size()) + 2;
+    QByteArray segment;
+    segment.append(char(0xff)).append(char(0xe1)).append(char(length >> 8)).append(char(length & 0xff));
+    return segment + app1;
+}
+
+inline QByteArray JpegBytes(const QImage& image, int quality = 90) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "jpg", 90))
+    image.save(&buffer, "jpg", quality);
+    return jpeg;
+}
+
+// A JPEG, with an EXIF orientation tag when orientation is not 0 (6: turn a quarter clockwise),
+// and an embedded preview when one is given (stored as a camera stores it: not turned).
+inline bool WriteJpeg(const QString& path, const QImage& image, int orientation = 0,
+                      const QImage& preview = {}) {
+    QByteArray jpeg = JpegBytes(image);
+    if (jpeg.isEmpty())
         return false;
-    if (orientation) {
-        // APP1 "Exif": a little-endian TIFF header and one IFD with the Orientation entry.
-        const char tiff[] = {'I', 'I', 0x2a, 0, 8, 0, 0, 0,       // header, IFD at 8
-                             1, 0,                                 // one entry
-                             0x12, 0x01, 3, 0, 1, 0, 0, 0,         // 0x0112, SHORT, count 1
-                             char(orientation), 0, 0, 0,           // value
-                             0, 0, 0, 0};                          // no next IFD
-        QByteArray app1("Exif\0\0", 6);
-        app1.append(tiff, sizeof tiff);
-        const int length = int(app1.size()) + 2;
-        QByteArray segment;
-        segment.append(char(0xff)).append(char(0xe1)).append(char(length >> 8)).append(char(length & 0xff));
-        segment.append(app1);
-        jpeg.insert(2, segment);
-    }
+    if (orientation || !preview.isNull())
+        jpeg.insert(2, ExifSegment(orientation, preview.isNull() ? QByteArray() : JpegBytes(preview)));
     return WriteBytes(path, jpeg);
 }
 
