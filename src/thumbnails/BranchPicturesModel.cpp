@@ -6,6 +6,8 @@
 #include "ResourceStrings.h"
 #include "Text.h"
 
+#include <string_view>
+
 #include <QFile>
 #include <QTimer>
 
@@ -128,11 +130,36 @@ const CBranchPicturesModel::Picture& CBranchPicturesModel::PictureOf(HTREEITEM i
     if (picture.web) {
         picture.location = DecodeText(location);
     } else {
-        const std::string host = PictureHostPath(location);
+        const std::string host = HostPathOf(location);
         picture.path = QFile::decodeName(QByteArray::fromStdString(host));
         picture.location = host.empty() ? DecodeText(location) : picture.path;
     }
     return pictures_.insert(item, {std::string(location), std::move(picture)}).value().second;
+}
+
+std::string CBranchPicturesModel::HostPathOf(std::string_view location) const {
+    // Each resolution reads the drive table and the settings afresh, far too slow for the
+    // thousands of rows a wish names at once: pictures in one folder share their folder's
+    // resolution, until control goes back to the event loop (a new mount or setting counts
+    // from then on). Only plain UTF-8 names are joined so; any other goes the whole way.
+    const std::size_t cut = location.rfind('\\');
+    const std::string_view name = cut == std::string_view::npos ? std::string_view() : location.substr(cut + 1);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos || !IsUtf8(location))
+        return PictureHostPath(location);
+    const std::string folder(location.substr(0, cut + 1));
+    if (const auto known = hostFolders_.constFind(folder); known != hostFolders_.cend())
+        return known->empty() ? std::string() : *known + std::string(name);
+    std::string host = PictureHostPath(location);
+    const bool joined = host.size() > name.size() &&
+                        std::string_view(host).substr(host.size() - name.size()) == name &&
+                        host[host.size() - name.size() - 1] == '/';
+    if (joined || host.empty()) {
+        if (hostFolders_.isEmpty())
+            QTimer::singleShot(0, this, [this] { hostFolders_.clear(); });
+        hostFolders_.insert(folder, joined ? host.substr(0, host.size() - name.size()) : std::string());
+    }
+    return host;
 }
 
 QString CBranchPicturesModel::PathAt(int row) const {

@@ -60,6 +60,7 @@ private:
         QString location;  // as shown to a person
     };
     const Picture& PictureOf(HTREEITEM item) const;
+    std::string HostPathOf(std::string_view location) const;
     void ScheduleRefresh();
     void ThumbnailMade(const QString& path);
 
@@ -82,4 +83,6 @@ private:
     mutable QHash<QString, QList<int>> rowsOfPath_;
     // Each row's host path once asked for (a null text until then).
     mutable std::vector<QString> paths_;
+    // The host folders of picture folders resolved since control last left the event loop.
+    mutable QHash<std::string, std::string> hostFolders_;
 };

@@ -109,6 +109,7 @@ void ThumbnailLoader::SetWanted(const QStringList& paths) {
                                       [this](const Job& job) { return making_.contains(job.path); }),
                        jobs.end());
         queue_ = std::move(jobs);
+        taken_.clear();
     }
     StartWorkers();
     queued_ = std::move(queued);
@@ -122,22 +123,14 @@ void ThumbnailLoader::Prioritize(const QStringList& paths) {
     const int generation = generation_;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        // Put in front again, whatever their place further back: a worker that meets the
+        // later copy passes it by. Nothing here walks the whole wish.
         for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
-            if (path->isEmpty() || cache_.contains(*path))
+            if (path->isEmpty() || cache_.contains(*path) || making_.contains(*path))
                 continue;
-            if (queued_.contains(*path)) {
-                // Queued further back (or being made: then it is not found and stays so).
-                const auto at = std::find_if(queue_.begin(), queue_.end(),
-                                             [&](const Job& job) { return job.path == *path; });
-                if (at == queue_.end() || at == queue_.begin())
-                    continue;
-                Job job = std::move(*at);
-                queue_.erase(at);
-                queue_.push_front(std::move(job));
-            } else {
-                queued_.insert(*path);
-                queue_.push_front(Job{*path, pixels_, generation});
-            }
+            taken_.remove(*path);
+            queued_.insert(*path);
+            queue_.push_front(Job{*path, pixels_, generation});
         }
     }
     StartWorkers();
@@ -163,6 +156,7 @@ void ThumbnailLoader::Cancel() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         queue_.clear();
+        taken_.clear();
     }
     queued_.clear();
     if (outstanding_ != 0) {
@@ -185,6 +179,9 @@ void ThumbnailLoader::Work() {
             queue_.pop_front();
             if (job.generation != generation_)
                 continue; // for a size no longer shown
+            if (taken_.contains(job.path))
+                continue; // put in front, and taken there
+            taken_.insert(job.path);
             making_.insert(job.path);
         }
         Entry entry = MakeThumbnail(job.path, job.pixels);

@@ -81,6 +81,7 @@ private:
     std::mutex lock_;
     std::deque<Job> queue_;
     QSet<QString> making_;           // taken by a worker and not delivered yet, under lock_
+    QSet<QString> taken_;            // of the wish, taken by a worker once already, under lock_
     std::vector<Done> done_;         // made and not delivered yet, under lock_
     bool deliveryPosted_ = false;    // a delivery is on its way to this thread, under lock_
     int running_ = 0;                // workers started and not ended, under lock_

@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMargin = 8;       // around the picture, inside its cell
@@ -96,8 +98,10 @@ public:
             if (shown.width() > side || shown.height() > side)
                 shown.scale(side, side, Qt::KeepAspectRatio);
             // Pictures stand on the line above their titles.
-            const QRectF target(box.left() + (side - shown.width()) / 2,
-                                box.top() + side - shown.height(), shown.width(), shown.height());
+            // On whole pixels: a thumbnail of the cell's size is then copied, not resampled.
+            const QRectF target(std::round(box.left() + (side - shown.width()) / 2),
+                                std::round(box.top() + side - shown.height()), shown.width(),
+                                shown.height());
             p->save();
             p->setRenderHint(QPainter::SmoothPixmapTransform);
             p->drawImage(target, image);
