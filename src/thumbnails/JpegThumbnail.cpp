@@ -19,7 +19,7 @@ namespace jpegthumb {
 namespace {
 
 // Larger decoded pictures are refused rather than allocated (a damaged or hostile header).
-constexpr qint64 kMaxDecodedBytes = 256ll * 1024 * 1024;
+constexpr qint64 kMaxDecodedBytes = 64ll * 1024 * 1024;
 // A JPEG file larger than this is not read whole into memory here.
 constexpr qint64 kMaxFileBytes = 512ll * 1024 * 1024;
 

@@ -28,6 +28,26 @@ void LowerThisThreadsPriority() {
 
 } // namespace
 
+namespace {
+
+// The smaller sizes of the shared cache come from the same decode for a fraction of its cost,
+// so the file manager finds them too; one already there is left as it is.
+void StoreSmallerSizes(const QString& uri, std::int64_t mtime, const QImage& image, int folder) {
+    for (int smaller : {thumbcache::kNormal, thumbcache::kLarge, thumbcache::kXLarge}) {
+        if (smaller >= folder || std::max(image.width(), image.height()) <= smaller)
+            continue;
+        struct stat info;
+        const QByteArray path = QFile::encodeName(thumbcache::ThumbnailPath(uri, smaller));
+        if (::stat(path.constData(), &info) == 0)
+            continue;
+        thumbcache::Store(uri, mtime,
+                          image.scaled(smaller, smaller, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                          smaller);
+    }
+}
+
+} // namespace
+
 ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
     ThumbnailLoader::Entry entry;
     const QByteArray hostPath = QFile::encodeName(path);
@@ -54,6 +74,7 @@ ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
         }
         // A cache that cannot be written (a read-only home) still shows the thumbnail.
         thumbcache::Store(uri, mtime, image, folder);
+        StoreSmallerSizes(uri, mtime, image, folder);
     }
     if (image.width() > pixels || image.height() > pixels)
         image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -141,8 +141,12 @@ private slots:
         QCOMPARE(TextOf(png, "Thumb::MTime"), QStringLiteral("1700000000"));
         QCOMPARE(QImage(png).size(), QSize(256, 128));
         QCOMPARE(thumbcache::Find(uri, 1700000000, 256).state, thumbcache::Lookup::State::Fresh);
-        // The smaller size has its own folder.
-        QCOMPARE(thumbcache::Find(uri, 1700000000, 128).state, thumbcache::Lookup::State::Missing);
+        // The smaller size has its own folder, made from the same decode; the larger is not.
+        const thumbcache::Lookup normal = thumbcache::Find(uri, 1700000000, 128);
+        QCOMPARE(normal.state, thumbcache::Lookup::State::Fresh);
+        QCOMPARE(normal.image.size(), QSize(128, 64));
+        QCOMPARE(ModeOf(thumbcache::ThumbnailPath(uri, 128)), 0600);
+        QCOMPARE(thumbcache::Find(uri, 1700000000, 512).state, thumbcache::Lookup::State::Missing);
     }
 
     void staleIsMadeAgain() {
