@@ -26,10 +26,6 @@ void LowerThisThreadsPriority() {
         ::setpriority(PRIO_PROCESS, thread, kWorkerNiceness);
 }
 
-} // namespace
-
-namespace {
-
 // The smaller sizes of the shared cache come from the same decode for a fraction of its cost,
 // so the file manager finds them too; one already there is left as it is.
 void StoreSmallerSizes(const QString& uri, std::int64_t mtime, const QImage& image, int folder) {

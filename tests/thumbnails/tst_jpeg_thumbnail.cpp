@@ -113,6 +113,9 @@ private slots:
         QCOMPARE(result.state, jpegthumb::Result::State::Decoded);
         QCOMPARE(result.image.size(), expected);
         QCOMPARE(result.image.format(), QImage::Format_RGB32);
+        // Format_RGB32 wants its unused byte 0xff: drawn or converted, the pixels stay opaque.
+        const auto* row = reinterpret_cast<const QRgb*>(result.image.constScanLine(0));
+        QCOMPARE(qAlpha(row[0]), 255);
         QCOMPARE(Corners(result.image), QStringLiteral("RGBY"));
     }
 
