@@ -68,8 +68,9 @@ median() {
     sort -g "$out/$1" | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.1f", m}'
 }
 
-# Counts the thumbnail files under the cache from outside the program, from the moment the
-# program starts: prints the milliseconds to the first file, to FIRST files and to ALL.
+# Counts the thumbnail files of the sheet's size (256 pixels: the "large" folder) from outside
+# the program, from the moment it starts: prints the milliseconds to the first file, to FIRST
+# files and to ALL.
 count_files() { # FIRST ALL TIMEOUT_S -- COMMAND...
     local first=$1 all=$2 limit=$3
     shift 4
@@ -81,7 +82,7 @@ count_files() { # FIRST ALL TIMEOUT_S -- COMMAND...
         start=$(cat "$mark")
         one=- few=- every=-
         while :; do
-            n=$(ls -f "$XDG_CACHE_HOME"/thumbnails/{normal,large,x-large,xx-large} 2>/dev/null | grep -c "\.png$" || true)
+            n=$(ls -f "$XDG_CACHE_HOME"/thumbnails/large 2>/dev/null | grep -c "\.png$" || true)
             now=$(( ($(date +%s%N) - start) / 1000000 ))
             [ "$one" = - ] && [ "$n" -ge 1 ] && one=$now
             [ "$few" = - ] && [ "$n" -ge "$first" ] && few=$now
@@ -150,7 +151,7 @@ for r in $(seq "$runs"); do
     fi
     for tag in "${tags[@]}"; do scroll_run "$tag" "$(bench_of "$tag")"; done
     if [ $have_peer = 1 ]; then
-        # gThumb at the sheet's size (256 pixels: the "large" folder), its settings its own.
+        # gThumb at the sheet's size, its settings its own.
         rm -rf "$XDG_CACHE_HOME"
         o=$(GSETTINGS_BACKEND=keyfile count_files 12 1000 180 -- bash -c \
             'gsettings set org.gnome.gthumb.browser thumbnail-size 256 &&
