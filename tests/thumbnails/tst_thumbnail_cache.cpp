@@ -339,6 +339,35 @@ private slots:
         loader.Cancel();
         QCOMPARE(loader.Outstanding(), 0);
     }
+
+    void rowsOnScreenFirstAndNothingMadeTwice() {
+        QStringList paths;
+        for (int i = 0; i < 24; ++i) {
+            paths << Picture(QStringLiteral("screen-%1.jpg").arg(i));
+            QVERIFY(WriteJpeg(paths.last(), TwoColours(320 + i, 200)));
+        }
+        ThumbnailLoader loader;
+        loader.SetPixels(128);
+        QSignalSpy made(&loader, &ThumbnailLoader::made);
+        loader.SetWanted(paths);
+        // The sheet scrolls while they are being made: each screen asked for in turn.
+        loader.Prioritize(paths.mid(10, 6));
+        loader.Prioritize(paths.mid(13, 6));
+        loader.Prioritize(paths.mid(20, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(loader.Outstanding(), 0, 30000);
+        QCOMPARE(made.count(), 24);
+        for (const QString& path : paths)
+            QCOMPARE(loader.Find(path).state, ThumbnailLoader::State::Ready);
+        // Rows on screen that no wish named are made all the same, and counted.
+        ThumbnailLoader alone;
+        alone.SetPixels(256);
+        QSignalSpy madeAlone(&alone, &ThumbnailLoader::made);
+        alone.Prioritize(paths.mid(0, 3));
+        QCOMPARE(alone.Outstanding(), 3);
+        alone.Prioritize(paths.mid(2, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(alone.Outstanding(), 0, 30000);
+        QCOMPARE(madeAlone.count(), 5);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestThumbnailCache)
