@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -163,6 +162,13 @@ HTREEITEM COutlineItemView::Follower(HTREEITEM item) const {
     return TVI_NONE;
 }
 
+HTREEITEM COutlineItemView::FollowerOfRows(HTREEITEM parent, int last) const {
+    // By position: the rows after a change need no renumbering to be found.
+    if (const HTREEITEM next = Tree()->GetChildAt(parent, last + 1); next != TVI_NONE)
+        return next;
+    return parent == TVI_NONE ? TVI_NONE : Follower(parent);
+}
+
 long long COutlineItemView::FindRow(HTREEITEM item) const {
     const std::size_t n = rows_.size();
     if (n == 0 || item == TVI_NONE)
@@ -300,7 +306,7 @@ void COutlineItemView::rowsInserted(const QModelIndex& parentIndex, int start, i
         }
         if (open) {
             if (start > 0)
-                at = RowOrEnd(Follower(tree->GetChildAt(parent, end)));
+                at = RowOrEnd(FollowerOfRows(parent, end));
             std::vector<HTREEITEM> add;
             for (int r = start; r <= end; ++r)
                 if (const HTREEITEM child = tree->GetChildAt(parent, r); child != TVI_NONE)
@@ -323,7 +329,7 @@ void COutlineItemView::rowsAboutToBeRemoved(const QModelIndex& parentIndex, int 
         const HTREEITEM first = tree->GetChildAt(parent, start);
         const long long from = FindRow(first);
         if (from >= 0) {
-            const std::size_t to = RowOrEnd(Follower(tree->GetChildAt(parent, end)));
+            const std::size_t to = RowOrEnd(FollowerOfRows(parent, end));
             rows_.erase(rows_.begin() + std::ptrdiff_t(from),
                         rows_.begin() + std::ptrdiff_t(std::max(to, std::size_t(from))));
         }
@@ -601,7 +607,6 @@ QModelIndex COutlineItemView::moveCursor(CursorAction cursorAction, Qt::Keyboard
         else if (cursorAction == MoveRight)
             cursorAction = MoveLeft;
     }
-    const int height = std::max(1, RowHeight());
     switch (cursorAction) {
     case MoveNext:
     case MoveDown:
@@ -669,7 +674,6 @@ QModelIndex COutlineItemView::moveCursor(CursorAction cursorAction, Qt::Keyboard
         break;
     }
     }
-    (void)height;
     return current;
 }
 

@@ -108,6 +108,8 @@ private:
     bool IsShown(HTREEITEM item) const;
     // The first item after the item's branch in the order shown, TVI_NONE at the end.
     HTREEITEM Follower(HTREEITEM item) const;
+    // The same for the parent's children up to row last.
+    HTREEITEM FollowerOfRows(HTREEITEM parent, int last) const;
     long long FindRow(HTREEITEM item) const; // -1 when not in the list
     std::size_t RowOrEnd(HTREEITEM item) const; // TVI_NONE: the end
     // Appends the item and what shows of its branch.
