@@ -682,16 +682,22 @@ void COutlineItemView::setSelection(const QRect& rect, QItemSelectionModel::Sele
         return;
     EnsureRows();
     const QRect r = rect.normalized();
-    int top = ItemAtCoordinate(r.top());
-    int bottom = ItemAtCoordinate(r.bottom());
-    if (top < 0 && bottom < 0)
+    const QPoint topLeft(isRightToLeft() ? r.right() : r.left(), r.top());
+    const QPoint bottomRight(isRightToLeft() ? r.left() : r.right(), r.bottom());
+    long long top = indexAt(topLeft).isValid() ? ItemAtCoordinate(topLeft.y()) : -1;
+    long long bottom = indexAt(bottomRight).isValid() ? ItemAtCoordinate(bottomRight.y()) : -1;
+    if (top < 0 && bottom < 0) {
+        // Nothing under the rectangle: a selection that was to be replaced goes.
+        if (command & QItemSelectionModel::Clear)
+            selectionModel()->clear();
         return;
+    }
     if (top < 0)
         top = 0;
     if (bottom < 0)
-        bottom = int(rows_.size()) - 1;
+        bottom = (long long)rows_.size() - 1;
     QItemSelection selection;
-    for (int row = top; row <= bottom; ++row) {
+    for (long long row = top; row <= bottom; ++row) {
         const QModelIndex index = IndexAt(rows_[std::size_t(row)]);
         selection.select(index, index);
     }
