@@ -127,6 +127,8 @@ void COutlineItemView::OnExpandedChanged(const QModelIndex& index, bool expand) 
         const long long row = FindRow(item);
         if (row >= 0)
             FollowItem(item, std::size_t(row));
+        else
+            scheduleDelayedItemsLayout(); // the rows are made again from the tree
         updateGeometries();
         viewport()->update();
     }
@@ -294,6 +296,8 @@ void COutlineItemView::rowsInserted(const QModelIndex& parentIndex, int start, i
             const long long row = FindRow(parent);
             level = DepthOf(parent) + 1;
             open = row >= 0 && OpensAt(parent, level - 1);
+            if (row < 0)
+                scheduleDelayedItemsLayout(); // the rows are made again from the tree
             if (open) {
                 at = std::size_t(row) + 1;
                 const bool childrenShown = at < rows_.size() && tree->GetParentItem(rows_[at]) == parent;
@@ -328,6 +332,8 @@ void COutlineItemView::rowsAboutToBeRemoved(const QModelIndex& parentIndex, int 
         (parent == TVI_NONE || IsShown(parent))) {
         const HTREEITEM first = tree->GetChildAt(parent, start);
         const long long from = FindRow(first);
+        if (from < 0)
+            scheduleDelayedItemsLayout(); // the rows are made again from the tree
         if (from >= 0) {
             const std::size_t to = RowOrEnd(FollowerOfRows(parent, end));
             rows_.erase(rows_.begin() + std::ptrdiff_t(from),
