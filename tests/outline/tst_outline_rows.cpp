@@ -8,6 +8,7 @@
 #include "ItemClipboard.h"
 #include "OutlineEdits.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QtTest>
 #include <functional>
@@ -55,6 +56,7 @@ private slots:
     void doubleClickOpensAndCloses();
     void selectionSurvivesEdits();
     void typingFindsShownItem();
+    void withAccessibilityOn();
 
 private:
     HTREEITEM Add(const std::string& title, HTREEITEM parent = TVI_NONE) {
@@ -376,6 +378,29 @@ void TestOutlineRows::typingFindsShownItem() {
     QTest::keyClicks(view.get(), "h");
     QVERIFY(tree.GetSelectedItem() != Item("Hills"));
     QCOMPARE(tree.GetSelectedItem(), Item("Album"));
+}
+
+// With an assistive tool listening, the item view's notices go out for every change and move;
+// the pane goes on as before.
+void TestOutlineRows::withAccessibilityOn() {
+    QAccessible::setActive(true);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(view.get());
+    QVERIFY(pane);
+    OutlineTree& tree = doc->Tree();
+    view->setFocus();
+    tree.SelectItem(Item("June"));
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    doc->Edits().Delete(Item("Hills"));
+    view->RunCommand(ids::ID_EDIT_UNDO);
+    doc->Edits().Rename(Item("July"), "August");
+    view->ExpandAll();
+    view->CollapseAll();
+    for (int i = 0; i < pane->childCount(); ++i)
+        QVERIFY(pane->child(i));
+    QAccessible::setActive(false);
+    QCOMPARE(tree.GetItemText(tree.GetSelectedItem()), std::string("Album"));
+    CheckRows();
 }
 
 QTEST_MAIN(TestOutlineRows)
