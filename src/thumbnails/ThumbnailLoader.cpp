@@ -15,10 +15,8 @@
 
 namespace {
 
-// The background workers yield to the window's thread (and to the display server), so a
-// scroll never waits for a processor behind them; with nothing else to run they still use
-// every processor. The few that make the thumbnails on screen keep the window's priority, so
-// a busy machine does not keep the user waiting for what they look at.
+// The workers yield to the window's thread (and to the display server), so a scroll never
+// waits for a processor behind them; with nothing else to run they still use every processor.
 constexpr int kWorkerNiceness = 10;
 
 void LowerThisThreadsPriority() {
@@ -87,14 +85,12 @@ ThumbnailLoader::Entry MakeThumbnail(const QString& path, int pixels) {
 ThumbnailLoader::ThumbnailLoader(QObject* parent, qint64 memoryLimit) : QObject(parent) {
     cache_.setMaxCost(memoryLimit);
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    screenPool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4));
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
     stopping_ = true;
     Cancel();
     pool_.waitForDone();
-    screenPool_.waitForDone();
 }
 
 void ThumbnailLoader::SetPixels(int pixels) {
@@ -145,16 +141,13 @@ void ThumbnailLoader::Prioritize(const QStringList& paths) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         // Put in front again, whatever their place further back: a worker that meets the
-        // later copy passes it by. Nothing here walks the whole wish. The rows on screen
-        // before these are no longer: the on-screen workers leave them to the background.
-        onScreen_.clear();
+        // later copy passes it by. Nothing here walks the whole wish.
         for (auto path = paths.crbegin(); path != paths.crend(); ++path) {
             if (path->isEmpty() || cache_.contains(*path) || making_.contains(*path))
                 continue;
             taken_.remove(*path);
             queued_.insert(*path);
             queue_.push_front(Job{*path, pixels_, generation});
-            onScreen_.push_front(Job{*path, pixels_, generation});
         }
     }
     StartWorkers();
@@ -165,27 +158,21 @@ void ThumbnailLoader::Prioritize(const QStringList& paths) {
 }
 
 void ThumbnailLoader::StartWorkers() {
-    int start = 0, screen = 0;
+    int start = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         start = std::min<int>(pool_.maxThreadCount() - running_, int(queue_.size()));
         start = std::max(0, start);
         running_ += start;
-        screen = std::min<int>(screenPool_.maxThreadCount() - screenRunning_, int(onScreen_.size()));
-        screen = std::max(0, screen);
-        screenRunning_ += screen;
     }
-    for (int i = 0; i < screen; ++i)
-        screenPool_.start([this] { Work(true); });
     for (int i = 0; i < start; ++i)
-        pool_.start([this] { Work(false); });
+        pool_.start([this] { Work(); });
 }
 
 void ThumbnailLoader::Cancel() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         queue_.clear();
-        onScreen_.clear();
         taken_.clear();
     }
     queued_.clear();
@@ -195,22 +182,18 @@ void ThumbnailLoader::Cancel() {
     }
 }
 
-void ThumbnailLoader::Work(bool onScreen) {
-    if (!onScreen)
-        LowerThisThreadsPriority(); // for good: the pool's threads do nothing else
+void ThumbnailLoader::Work() {
+    LowerThisThreadsPriority();
     for (;;) {
         Job job;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            std::deque<Job>* from = !onScreen_.empty()             ? &onScreen_
-                                    : !onScreen && !queue_.empty() ? &queue_
-                                                                   : nullptr;
-            if (!from || stopping_) {
-                --(onScreen ? screenRunning_ : running_);
+            if (queue_.empty() || stopping_) {
+                --running_;
                 return;
             }
-            job = std::move(from->front());
-            from->pop_front();
+            job = std::move(queue_.front());
+            queue_.pop_front();
             if (job.generation != generation_)
                 continue; // for a size no longer shown
             if (taken_.contains(job.path))

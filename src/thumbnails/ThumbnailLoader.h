@@ -1,6 +1,5 @@
 #pragma once
-// Makes thumbnails on a pool of worker threads (one per processor, below the window's
-// priority; a few more at its priority for the rows on screen) and keeps those made in a
+// Makes thumbnails on a pool of worker threads (one per processor) and keeps those made in a
 // memory cache of bounded size. The caller says which pictures it wants, in the order it wants
 // them (those on screen first, then the nearest); a new wish replaces the old one, so work no
 // longer needed is never started. Each thumbnail is read from the desktop's shared cache when
@@ -72,14 +71,13 @@ private:
         Job job;
         Entry entry;
     };
-    void Work(bool onScreen);
+    void Work();
     void StartWorkers();
     void Deliver();
 
     int pixels_ = 256;
     QCache<QString, Entry> cache_;
-    QThreadPool pool_;               // the background, at a lower priority
-    QThreadPool screenPool_;         // a few for the rows on screen, at the window's priority
+    QThreadPool pool_;
     std::mutex lock_;
     std::deque<Job> queue_;
     QSet<QString> making_;           // taken by a worker and not delivered yet, under lock_
@@ -87,8 +85,6 @@ private:
     std::vector<Done> done_;         // made and not delivered yet, under lock_
     bool deliveryPosted_ = false;    // a delivery is on its way to this thread, under lock_
     int running_ = 0;                // workers started and not ended, under lock_
-    int screenRunning_ = 0;          // the same for the on-screen workers, under lock_
-    std::deque<Job> onScreen_;       // the rows now on screen not yet made, under lock_
     std::atomic<int> generation_{0}; // a size change makes older jobs void
     std::atomic<bool> stopping_{false};
     QSet<QString> queued_;           // in the last wish and not made yet
