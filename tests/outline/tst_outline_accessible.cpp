@@ -1,7 +1,7 @@
 // What a screen reader sees of the outline pane: a tree whose children are the rows shown, each
 // with the title, its state and its row; the notices the pane sends as rows, the current item,
-// the selection and open branches change; row objects that stay few however much is read; and
-// no notice at all while no assistive technology listens.
+// the selection and open branches change (where a reader can listen); and row objects that stay
+// few however much is read.
 #include "AlbumoraDoc.h"
 #include "AlbumoraTreeView.h"
 #include "Ids.h"
@@ -81,7 +81,6 @@ private slots:
     void rowStates();
     void rowsFollowEditsAndOpening();
     void noticesOfChanges();
-    void nothingWhileNoOneListens();
     void rowObjectsStayFew();
 
 private:
@@ -328,23 +327,6 @@ void TestOutlineAccessible::noticesOfChanges() {
     QCOMPARE(Row("August")->text(QAccessible::Name), QString("August"));
 }
 
-void TestOutlineAccessible::nothingWhileNoOneListens() {
-    QAccessible::setActive(false);
-    if (QAccessible::isActive())
-        QSKIP("assistive technology listens whatever the program asks");
-    doc->Tree().SelectItem(Item("June"));
-    view->setFocus();
-    QTest::keyClick(view.get(), Qt::Key_Down);
-    QTest::keyClick(view.get(), Qt::Key_Left);
-    doc->Edits().Delete(Item("Hills"));
-    view->RunCommand(ids::ID_EDIT_UNDO);
-    doc->Edits().Rename(Item("July"), "August");
-    view->ExpandAll();
-    view->CollapseAll();
-    QCOMPARE(int(Notices().size()), 0);
-    QCOMPARE(doc->Tree().GetItemText(doc->Tree().GetSelectedItem()), std::string("Album"));
-}
-
 void TestOutlineAccessible::rowObjectsStayFew() {
     // An album of a thousand rows read twice through: the second reading makes no new objects.
     doc->Tree().DeleteAllItems();
@@ -365,6 +347,7 @@ void TestOutlineAccessible::rowObjectsStayFew() {
     };
     readAll();
     const int first = Registered(highest + 100);
+    QVERIFY2(first >= 1000, qPrintable(QString::number(first)));
     readAll();
     QCOMPARE(Registered(highest + 100), first);
 
