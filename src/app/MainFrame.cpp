@@ -22,6 +22,7 @@
 #include "StatusBar.h"
 #include "PageBuilder.h"
 #include "PictureDecoder.h"
+#include "PicturePaneHost.h"
 #include "ThumbnailPlace.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ void CMainFrame::OnCreateClient() {
     splitter_ = new CPaneSplitter(this);
     splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
     outline_ = new CAlbumoraTreeView(doc_->Tree(), splitter_);
-    picture_ = new CAlbumoraHtmlView(splitter_);
+    picture_ = new CPicturePaneHost(splitter_);
     // The picture column: the page, or the thumbnail sheet over it.
     place_ = new CThumbnailPlace(doc_->Tree(), picture_, picture_, splitter_);
     SetPagePictureConverter(&picturedecoder::HeifPageFile);
@@ -176,6 +177,12 @@ void CMainFrame::OnCreateClient() {
     splitter_->setStretchFactor(1, 3);
     setCentralWidget(splitter_);
     place_->RestoreFromSettings();
+    // The browser engine starts once the window, its bars and the outline have been drawn.
+    picture_->StartOnceDrawn();
+}
+
+CAlbumoraHtmlView* CMainFrame::PicturePane() const {
+    return picture_ ? picture_->Pane() : nullptr;
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

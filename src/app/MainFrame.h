@@ -15,6 +15,7 @@ class CAlbumoraTreeView;
 class CEmailCommands;
 class CSlideShowCommands;
 class CPaneSplitter;
+class CPicturePaneHost;
 class CSearchCommands;
 class CThumbnailPlace;
 class CommandRouter;
@@ -52,7 +53,10 @@ public:
 
     CPaneSplitter* Splitter() const { return splitter_; }
     CAlbumoraTreeView* OutlinePane() const { return outline_; }
-    CAlbumoraHtmlView* PicturePane() const { return picture_; }
+    // The picture pane, made now if the window has not yet been drawn.
+    CAlbumoraHtmlView* PicturePane() const;
+    // The picture pane's place, which holds it once the browser engine is up.
+    CPicturePaneHost* PicturePaneHost() const { return picture_; }
     // The picture column: the picture pane, or the thumbnail sheet in its place.
     CThumbnailPlace* PicturePlace() const { return place_; }
     QToolBar* ToolBar() const { return toolbar_; }
@@ -92,7 +96,7 @@ private:
     StatusBar* status_ = nullptr;
     CPaneSplitter* splitter_ = nullptr;
     CAlbumoraTreeView* outline_ = nullptr;
-    CAlbumoraHtmlView* picture_ = nullptr;
+    CPicturePaneHost* picture_ = nullptr;
     CThumbnailPlace* place_ = nullptr;
     std::unique_ptr<CSearchCommands> search_;
     // The outline's feature commands, on the route right after the panes.
