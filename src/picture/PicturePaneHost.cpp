@@ -4,8 +4,8 @@
 #include "Ids.h"
 
 #include <QEvent>
-#include <QOpenGLWidget>
 #include <QPainter>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -21,11 +21,12 @@ CPicturePaneHost::CPicturePaneHost(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The engine draws through the window system's graphics surface. A window made without
-    // one is made anew when the engine's widgets come in, under a new window id, and a modal
-    // dialog then loses its hold; this widget, never shown, has the window made with that
-    // surface from the start. It draws nothing and starts no engine.
-    auto* surface = new QOpenGLWidget(this);
+    // The engine draws through a scene widget, on the graphics surface the window system has
+    // for it. A window made without that surface is made anew when the engine's widgets come
+    // in, under a new window id, and a modal dialog then loses its hold; a scene widget of the
+    // same kind, never shown, has the window made with it from the start. It draws nothing and
+    // starts no engine.
+    auto* surface = new QQuickWidget(this);
     surface->setObjectName(QStringLiteral("engineSurface"));
     surface->hide();
 

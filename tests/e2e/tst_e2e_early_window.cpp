@@ -1,0 +1,220 @@
+// The real program under a real X server with a window manager, driven from outside as a user
+// would: the main window shows before the browser engine is up, and the engine's coming in
+// later neither makes the window anew (the same X window, the only one of its name, before and
+// after the picture shows) nor loosens the hold of a dialog opened at once: About, opened as
+// soon as the window shows, stays above the main window and keeps the keyboard while the
+// picture comes in behind it, and keys and clicks meant for the main window do nothing.
+// What the user sees is read from the screen: the album's picture has a colour of its own.
+
+#include "XWindows.h"
+
+#include "Archive.h"
+#include "ItemData.h"
+#include "OutlineFile.h"
+#include "OutlineTree.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Xlib last: its macros would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Bool
+#undef Status
+#undef None
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Success
+
+namespace {
+
+using namespace e2e;
+
+const QRgb kPictureColour = qRgb(201, 37, 83);
+const QString kTitle = QStringLiteral("red.abm - Albumora");
+const QString kAbout = QStringLiteral("About Albumora");
+
+// Pixels of the picture's colour on the screen (every fourth one, counted four times).
+int PicturePixels(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot = XGetImage(display, root, 0, 0, unsigned(attributes.width),
+                             unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!shot)
+        return 0;
+    int n = 0;
+    for (int y = 0; y < attributes.height; y += 2)
+        for (int x = 0; x < attributes.width; x += 2)
+            if ((QRgb(XGetPixel(shot, x, y)) & 0xffffffu) == (kPictureColour & 0xffffffu))
+                ++n;
+    XDestroyImage(shot);
+    return n * 4;
+}
+
+// The picture is on the screen: a good part of the pane shows its colour.
+bool PictureShows(Display* display) {
+    return PicturePixels(display) > 20000;
+}
+
+// The window that the window manager keeps this one above, or empty.
+QString TransientFor(const QString& window) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")});
+    p.waitForFinished(10000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const int hash = out.indexOf(QLatin1String("window id # "));
+    if (hash < 0)
+        return {};
+    bool ok = false;
+    const qulonglong id = out.mid(hash + 12).trimmed().toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
+} // namespace
+
+class TestE2eEarlyWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir box;
+    Display* display = nullptr;
+    std::unique_ptr<QProcess> program;
+
+    QString Album() const { return box.filePath(QStringLiteral("red.abm")); }
+
+    // Starts the program on the album in a fresh home, settings store and temporary folder.
+    void Start() {
+        for (const char* sub : {"home", "config", "tmp", "data", "runtime"})
+            QDir(box.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(box.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), box.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), box.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("TMPDIR"), box.filePath(QStringLiteral("tmp")));
+        env.remove(QStringLiteral("ALBUMORA_PROFILE"));
+        program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(env);
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(QStringLiteral(ALBUMORA_EXE), {Album()});
+        QVERIFY(program->waitForStarted());
+    }
+
+    void Stop() {
+        if (!program)
+            return;
+        if (program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished(30000);
+        }
+        program.reset();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(box.isValid());
+        display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        // The picture in the home folder (drive C:), and an album of one item that shows it.
+        QDir(box.path()).mkpath(QStringLiteral("home"));
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(kPictureColour);
+        QVERIFY(picture.save(box.filePath(QStringLiteral("home/red.png"))));
+        OutlineTree tree;
+        const HTREEITEM item = tree.InsertItem("Red", TVI_NONE, TVI_LAST);
+        tree.SetItemData(item, std::make_unique<CItemData>("A red picture", "C:\\red.png"));
+        std::string bytes;
+        ArchiveWriter ar(bytes);
+        WriteOutline(tree, ar);
+        QFile file(Album());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+
+    void cleanup() { Stop(); }
+
+    void cleanupTestCase() {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // The window seen before the engine is up is the window the picture shows in.
+    void theWindowIsNotMadeAnew() {
+        QVERIFY(!PictureShows(display));
+        Start();
+        const QString window = WaitForWindow(Exact(kTitle));
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        QVERIFY2(!PictureShows(display), "the window showed only with its picture");
+        QVERIFY2(WaitUntil([&] { return PictureShows(display); }), "the picture did not show");
+        QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
+        QCOMPARE(WindowName(window), kTitle);
+    }
+
+    // About, opened the moment the window shows, keeps its hold while the engine comes in.
+    void aDialogOpenedAtOnceStaysModal() {
+        // On a fast machine the picture may beat the dialog; the journey then starts again.
+        bool before = false;
+        QString window, about;
+        for (int attempt = 0; attempt < 3 && !before; ++attempt) {
+            Stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!PictureShows(display), kWaitMs);
+            Start();
+            window = WaitForWindow(Exact(kTitle));
+            QVERIFY2(!window.isEmpty(), "the main window did not show");
+            // Help, then its last item, About.
+            QVERIFY(Keys(window, QStringLiteral("alt+h Up Return")));
+            about = WaitForWindow(Exact(kAbout));
+            QVERIFY2(!about.isEmpty(), "About did not open");
+            before = !PictureShows(display);
+        }
+        QVERIFY2(before, "the picture showed before About every time");
+
+        // The engine comes in behind the dialog.
+        QVERIFY2(WaitUntil([&] { return PictureShows(display); }), "the picture did not show");
+        QCOMPARE(FindWindows(Exact(kAbout)), QStringList{about});
+        QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
+        // The window manager still keeps the dialog above the main window, and the dialog has
+        // the keyboard.
+        QCOMPARE(TransientFor(about), window);
+        QVERIFY(WaitForActiveName(kAbout));
+
+        // A click in the main window and New's keys do nothing while About shows: the keyboard
+        // comes back to About, and the album is still open once About is closed.
+        const QRect frame = [&] {
+            const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+            QRect r;
+            for (const QString& line : out.split(QLatin1Char('\n'))) {
+                const QStringList kv = line.split(QLatin1Char('='));
+                if (kv.size() == 2 && kv[0] == QLatin1String("X")) r.moveLeft(kv[1].toInt());
+                if (kv.size() == 2 && kv[0] == QLatin1String("Y")) r.moveTop(kv[1].toInt());
+                if (kv.size() == 2 && kv[0] == QLatin1String("WIDTH")) r.setWidth(kv[1].toInt());
+                if (kv.size() == 2 && kv[0] == QLatin1String("HEIGHT")) r.setHeight(kv[1].toInt());
+            }
+            return r;
+        }();
+        QVERIFY(frame.width() > 100);
+        // Low in the outline pane, clear of the dialog in the middle.
+        const QPoint outline(frame.left() + frame.width() / 10, frame.bottom() - frame.height() / 6);
+        Xdotool({QStringLiteral("mousemove"), QString::number(outline.x()), QString::number(outline.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")});
+        QVERIFY(WaitForActiveName(kAbout));
+        QVERIFY(Keys(about, QStringLiteral("Escape")));
+        QVERIFY(WaitForWindowGone(Exact(kAbout)));
+        // Keys are handled in order: New, had it reached the main window, came before Escape.
+        QCOMPARE(WindowName(window), kTitle);
+        QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eEarlyWindow)
+#include "tst_e2e_early_window.moc"
