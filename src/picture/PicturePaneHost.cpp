@@ -4,6 +4,7 @@
 #include "Ids.h"
 
 #include <QEvent>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QQuickWidget>
 #include <QTimer>
@@ -25,10 +26,14 @@ CPicturePaneHost::CPicturePaneHost(QWidget* parent) : QWidget(parent) {
     // for it. A window made without that surface is made anew when the engine's widgets come
     // in, under a new window id, and a modal dialog then loses its hold; a scene widget of the
     // same kind, never shown, has the window made with it from the start. It draws nothing and
-    // starts no engine.
-    auto* surface = new QQuickWidget(this);
-    surface->setObjectName(QStringLiteral("engineSurface"));
-    surface->hide();
+    // starts no engine. Without graphics (no shared context), the engine draws in software,
+    // as plain widgets do, and needs no such surface.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared && shared->isValid()) {
+        auto* surface = new QQuickWidget(this);
+        surface->setObjectName(QStringLiteral("engineSurface"));
+        surface->hide();
+    }
 
     OnCommand(ids::ID_FILE_PAGESETUP, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PAGESETUP, nullptr); });
     OnCommand(ids::ID_FILE_PRINT, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PRINT, nullptr); });
