@@ -4,6 +4,7 @@
 // item in 50 has an accented word, half of those written on Windows (Windows-1252) and half in
 // UTF-8. The word "lighthouse" is in about 1,000 captions, at random.
 
+#include "GenerateOutline.h"
 #include "OutlineTree.h"
 
 #include <fstream>
@@ -37,11 +38,7 @@ inline void GenerateSearchOutline(OutlineTree& tree, int items, unsigned seed = 
     HTREEITEM path[7] = {};
     int depth = 0;
     for (int i = 0; i < items; ++i) {
-        const int r = int(random() % 10);
-        if (depth == 0 || (r < 3 && depth < 6))
-            ++depth;
-        else if (r >= 8)
-            depth = 1 + int(random() % unsigned(depth));
+        depth = NextDepth(random, depth);
         std::string title = text(16);
         std::string caption = text(56);
         if (random() % 50 == 0)

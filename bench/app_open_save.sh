@@ -23,12 +23,8 @@ build=$(cd "${1:-$root/build-rel}" && pwd)
 runs=${2:-3}
 program=${ALBUMORA_PROGRAM:-$build/albumora}
 
-if [ -z "${ALBUMORA_BENCH_INNER:-}" ]; then
-    export ALBUMORA_BENCH_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; rc=$?; kill $wm; exit $rc' \
-        _ "$0" "$build" "$runs"
-fi
+source "$root/bench/lib/display.sh"
+bench_display "$build" "$runs"
 
 work=${BENCH_DIR:-$build/bench-album}
 mkdir -p "$work"
@@ -36,56 +32,23 @@ album=$work/big.abm
 [ -f "$album" ] || "$build/bench_album" make "$album" >/dev/null
 items=1000000
 
-box=$(mktemp -d "${TMPDIR:-/tmp}/albumora-bench.XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$box"
-}
-trap cleanup EXIT
-if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+bench_box albumora-bench
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 
 now() { date +%s%N; }
-
-# A fresh home, settings store and temporary folder for each start: the defaults hold.
-fresh_box() {
-    rm -rf "$box"/*
-    mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/runtime"
-    chmod 700 "$box/runtime"
-    export HOME="$box/home" XDG_CONFIG_HOME="$box/config" XDG_DATA_HOME="$box/data"
-    export XDG_RUNTIME_DIR="$box/runtime" TMPDIR="$box/tmp"
-    export ALBUMORA_PROFILE="$box/config/Korvanel/Albumora.store"
-}
 
 # Starts the program with the given arguments and waits for its visible window of that title;
 # sets pid, wid and took (seconds).
 start() {
     local title=$1
     shift
-    fresh_box
     local t0
     t0=$(now)
-    "$program" "$@" >/dev/null 2>&1 &
-    pid=$!
-    wid=
-    while [ -z "$wid" ]; do
-        wid=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1 || true)
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "the program ended before its window showed" >&2
-            exit 1
-        fi
-    done
+    launch "$title" "$@"
     took=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
 }
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
-
-stop() {
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
-}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -5,19 +5,15 @@
 // Runs without a display (offscreen) and prints one line per figure.
 #include "AlbumoraDoc.h"
 #include "AlbumoraTreeView.h"
-#include "Archive.h"
+#include "BenchSupport.h"
 #include "GenerateOutline.h"
 #include "Ids.h"
-#include "OutlineFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,32 +21,9 @@
 
 namespace {
 
-void Paint(QWidget* w) {
-    w->repaint();
-    QCoreApplication::processEvents();
-}
-
-double Time(QWidget* pane, const std::function<void()>& run) {
-    QElapsedTimer t;
-    t.start();
-    run();
-    Paint(pane);
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-double ResidentMiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 QString MakeAlbum(const QString& folder, int items) {
@@ -58,15 +31,7 @@ QString MakeAlbum(const QString& folder, int items) {
     tree.BeginBulkChange();
     GenerateOutline(tree, items, 21);
     tree.EndBulkChange();
-    std::string bytes;
-    ArchiveWriter w(bytes);
-    WriteOutline(tree, w);
-    w.Flush();
-    const QString file = folder + "/album" + QString::number(items) + ".abm";
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes.data(), qint64(bytes.size()));
-    return file;
+    return SaveAlbum(tree, folder, items);
 }
 
 // A leaf about the middle of the outline in pre-order.

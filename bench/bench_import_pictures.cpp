@@ -4,6 +4,7 @@
 // items below and after a selected item. Runs without a display (offscreen) with a settings store
 // of its own, and prints one line per figure.
 #include "AlbumoraTreeView.h"
+#include "BenchSupport.h"
 #include "Drives.h"
 #include "GenerateOutline.h"
 #include "OutlineEdits.h"
@@ -24,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-double Ms(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-void Paint(QWidget* w) {
-    w->repaint();
-    QCoreApplication::processEvents();
-}
-
-void Print(const char* what, double ms, double goal) {
-    std::printf("%-64s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal, ms <= goal ? "ok" : "OVER");
-    std::fflush(stdout);
-}
 
 // What a chooser returns for 10,000 camera files in one folder: whole host paths, in no order.
 std::vector<std::string> ChosenFiles(int count) {

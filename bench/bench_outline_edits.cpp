@@ -4,6 +4,7 @@
 // one line per figure; each command runs through the pane's command route and ends with a
 // paint of the pane.
 #include "AlbumoraTreeView.h"
+#include "BenchSupport.h"
 #include "GenerateOutline.h"
 #include "Ids.h"
 #include "OutlineEdits.h"
@@ -17,35 +18,6 @@
 
 namespace {
 
-void Paint(QWidget* w) {
-    w->repaint();
-    QCoreApplication::processEvents();
-}
-
-void Print(const char* what, double ms, double goal) {
-    std::printf("%-64s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal, ms <= goal ? "ok" : "OVER");
-    std::fflush(stdout);
-}
-
-// A branch of items below parent, shaped as GenerateOutline's (depths up to 6 below it).
-void WideBranch(OutlineTree& tree, HTREEITEM parent, int items, unsigned seed) {
-    std::mt19937 random(seed);
-    HTREEITEM path[8] = {parent};
-    int depth = 0;
-    for (int i = 0; i < items; ++i) {
-        const int r = int(random() % 10);
-        if (depth == 0 || (r < 3 && depth < 6))
-            ++depth;
-        else if (r >= 8)
-            depth = 1 + int(random() % unsigned(depth));
-        const HTREEITEM h =
-            tree.InsertItem("Picture " + std::to_string(100000 + i), path[depth - 1]);
-        tree.SetItemData(
-            h, std::make_unique<CItemData>(std::string(60, 'c'), "C:\\Pictures\\Holiday\\p.jpg"));
-        path[depth] = h;
-    }
-}
-
 void DeepBranch(OutlineTree& tree, HTREEITEM parent, int items) {
     for (int i = 0; i < items; ++i) {
         parent = tree.InsertItem("Level " + std::to_string(i + 1), parent);
@@ -57,14 +29,6 @@ HTREEITEM TopItem(OutlineTree& tree, const char* label) {
     const HTREEITEM h = tree.InsertItem(label);
     tree.SetItemData(h, std::make_unique<CItemData>());
     return h;
-}
-
-double Time(QWidget* pane, const std::function<void()>& run) {
-    QElapsedTimer t;
-    t.start();
-    run();
-    Paint(pane);
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 // The album around the branch: 100,000 generated items, then "Before" and "Big" with the
@@ -84,7 +48,7 @@ void Scenario(const char* name, bool deep, bool expandedFirst) {
     if (deep)
         DeepBranch(tree, big, 100'000);
     else
-        WideBranch(tree, big, 100'000, 11);
+        GenerateBranch(tree, big, 100'000, 11);
     TopItem(tree, "After");
     tree.EndBulkChange();
     if (expandedFirst)

@@ -3,6 +3,7 @@
 // Runs without a display (offscreen) and prints one line per figure.
 #include "AlbumoraTreeView.h"
 #include "Archive.h"
+#include "BenchSupport.h"
 #include "GenerateOutline.h"
 #include "OutlineFile.h"
 
@@ -17,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-double Ms(QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-void Paint(QWidget* w) {
-    w->repaint();
-    QCoreApplication::processEvents();
-}
-
-void Print(const char* what, double ms, double goal) {
-    std::printf("%-58s %9.1f ms  (goal %6.0f ms) %s\n", what, ms, goal, ms <= goal ? "ok" : "OVER");
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -84,26 +71,26 @@ int main(int argc, char** argv) {
         Paint(view.viewport());
         std::printf("outline read: %zu items, %d top-level, in %.1f ms\n", tree.GetCount(),
                     tree.GetChildCount(TVI_NONE), read);
-        Print("1M items: model reset + first paint, after the read", Ms(shown), 2000);
-        Print("1M items: the whole open (read, reset, paint)", Ms(t), 2000 + read);
+        Print("1M items: model reset + first paint, after the read", Ms(shown), 2000, 58);
+        Print("1M items: the whole open (read, reset, paint)", Ms(t), 2000 + read, 58);
         const HTREEITEM big = tree.GetLastChildItem(TVI_NONE);
 
         const int top = tree.GetChildCount(TVI_NONE);
         t.restart();
         tree.SelectItem(tree.GetChildAt(TVI_NONE, top / 2));
         Paint(view.viewport());
-        Print("select an item (tree selection, scroll to it, paint)", Ms(t), 100);
+        Print("select an item (tree selection, scroll to it, paint)", Ms(t), 100, 58);
 
         t.restart();
         view.setCurrentIndex(view.IndexOf(tree.GetChildAt(TVI_NONE, top / 3)));
         Paint(view.viewport());
-        Print("select an item (view current index, paint)", Ms(t), 100);
+        Print("select an item (view current index, paint)", Ms(t), 100, 58);
 
         QScrollBar* bar = view.verticalScrollBar();
         t.restart();
         bar->setValue(bar->value() + bar->pageStep());
         Paint(view.viewport());
-        Print("scroll one page down", Ms(t), 100);
+        Print("scroll one page down", Ms(t), 100, 58);
 
         const QModelIndex bigIndex = view.IndexOf(big);
         view.scrollTo(bigIndex);
@@ -111,25 +98,25 @@ int main(int argc, char** argv) {
         t.restart();
         view.expand(bigIndex);
         Paint(view.viewport());
-        Print("expand a branch of 10,000 children (view)", Ms(t), 100);
+        Print("expand a branch of 10,000 children (view)", Ms(t), 100, 58);
         t.restart();
         tree.Expand(big, false);
         Paint(view.viewport());
-        Print("collapse it again (tree)", Ms(t), 100);
+        Print("collapse it again (tree)", Ms(t), 100, 58);
         t.restart();
         tree.Expand(big, true);
         Paint(view.viewport());
-        Print("expand a branch of 10,000 children (tree)", Ms(t), 100);
+        Print("expand a branch of 10,000 children (tree)", Ms(t), 100, 58);
 
         t.restart();
         bar->setValue(bar->value() + bar->pageStep());
         Paint(view.viewport());
-        Print("scroll one page down inside the branch", Ms(t), 100);
+        Print("scroll one page down inside the branch", Ms(t), 100, 58);
 
         t.restart();
         tree.DeleteAllItems();
         Paint(view.viewport());
-        Print("delete all 1M items in the pane (closing the document)", Ms(t), 2000);
+        Print("delete all 1M items in the pane (closing the document)", Ms(t), 2000, 58);
     }
 
     {
@@ -148,18 +135,18 @@ int main(int argc, char** argv) {
         t.start();
         view.ExpandAll();
         Paint(view.viewport());
-        Print("Expand All on 100,000 items", Ms(t), 2000);
+        Print("Expand All on 100,000 items", Ms(t), 2000, 58);
 
         QScrollBar* bar = view.verticalScrollBar();
         t.restart();
         bar->setValue(bar->maximum() / 2);
         Paint(view.viewport());
-        Print("jump to the middle of the expanded outline", Ms(t), 100);
+        Print("jump to the middle of the expanded outline", Ms(t), 100, 58);
 
         t.restart();
         view.CollapseAll();
         Paint(view.viewport());
-        Print("Collapse All on 100,000 items", Ms(t), 2000);
+        Print("Collapse All on 100,000 items", Ms(t), 2000, 58);
 
         // Item by item through the tree, as a command that walks the outline does it.
         std::vector<HTREEITEM> parents;
@@ -181,14 +168,14 @@ int main(int argc, char** argv) {
             tree.Expand(h, true);
         view.setUpdatesEnabled(true);
         Paint(view.viewport());
-        Print("expand every item through the tree, redrawing suspended", Ms(t), 2000);
+        Print("expand every item through the tree, redrawing suspended", Ms(t), 2000, 58);
         t.restart();
         view.setUpdatesEnabled(false);
         for (HTREEITEM h : parents)
             tree.Expand(h, false);
         view.setUpdatesEnabled(true);
         Paint(view.viewport());
-        Print("collapse every item through the tree, redrawing suspended", Ms(t), 2000);
+        Print("collapse every item through the tree, redrawing suspended", Ms(t), 2000, 58);
     }
     return 0;
 }

@@ -5,21 +5,17 @@
 // (offscreen) and prints one line per figure.
 #include "AlbumoraDoc.h"
 #include "AlbumoraTreeView.h"
-#include "Archive.h"
+#include "BenchSupport.h"
 #include "GenerateOutline.h"
 #include "Ids.h"
-#include "OutlineFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -34,31 +30,6 @@ void Info(const char* what, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-void Paint(QWidget* w) {
-    if (!w)
-        return;
-    w->repaint();
-    QCoreApplication::processEvents();
-}
-
-double Time(QWidget* pane, const std::function<void()>& run) {
-    QElapsedTimer t;
-    t.start();
-    run();
-    Paint(pane);
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double ResidentMiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // 900,000 generated items, then "Big" with a 100,000-item branch of the same shape, then
 // "After": written to a file as the program would save it.
 QString MakeAlbum(const QString& folder, int items, int branch) {
@@ -67,33 +38,11 @@ QString MakeAlbum(const QString& folder, int items, int branch) {
     GenerateOutline(tree, items - branch - 2, 7);
     const HTREEITEM big = tree.InsertItem("Big");
     tree.SetItemData(big, std::make_unique<CItemData>("the big branch", "C:\\Pictures\\big.jpg"));
-    std::mt19937 random(11);
-    HTREEITEM path[8] = {big};
-    int depth = 0;
-    for (int i = 0; i < branch; ++i) {
-        const int r = int(random() % 10);
-        if (depth == 0 || (r < 3 && depth < 6))
-            ++depth;
-        else if (r >= 8)
-            depth = 1 + int(random() % unsigned(depth));
-        const HTREEITEM h =
-            tree.InsertItem("Picture " + std::to_string(100000 + i), path[depth - 1]);
-        tree.SetItemData(
-            h, std::make_unique<CItemData>(std::string(60, 'c'), "C:\\Pictures\\Holiday\\p.jpg"));
-        path[depth] = h;
-    }
+    GenerateBranch(tree, big, branch, 11);
     const HTREEITEM after = tree.InsertItem("After");
     tree.SetItemData(after, std::make_unique<CItemData>());
     tree.EndBulkChange();
-    std::string bytes;
-    ArchiveWriter w(bytes);
-    WriteOutline(tree, w);
-    w.Flush();
-    const QString file = folder + "/album" + QString::number(items) + ".abm";
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes.data(), qint64(bytes.size()));
-    return file;
+    return SaveAlbum(tree, folder, items);
 }
 
 HTREEITEM FindTop(const OutlineTree& tree, const char* label) {

@@ -15,12 +15,8 @@ build=$(cd "${1:-$root/build-rel}" && pwd)
 seconds=${2:-10}
 program=${ALBUMORA_PROGRAM:-$build/albumora}
 
-if [ -z "${ALBUMORA_BENCH_INNER:-}" ]; then
-    export ALBUMORA_BENCH_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; rc=$?; kill $wm; exit $rc' \
-        _ "$0" "$build" "$seconds"
-fi
+source "$root/bench/lib/display.sh"
+bench_display "$build" "$seconds"
 
 work=${BENCH_DIR:-$build/bench-idle}
 mkdir -p "$work"
@@ -28,22 +24,7 @@ mkdir -p "$work"
 [ -f "$work/leaf-first.abm" ] || "$build/bench_idle_album" leaf-first "$work/leaf-first.abm" >/dev/null
 [ -f "$work/chain.abm" ] || "$build/bench_idle_album" chain "$work/chain.abm" >/dev/null
 
-box=$(mktemp -d "${TMPDIR:-/tmp}/albumora-idle.XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$box"
-}
-trap cleanup EXIT
-if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-
-fresh_box() {
-    rm -rf "${box:?}"/*
-    mkdir -p "$box/home" "$box/config" "$box/tmp" "$box/data" "$box/runtime"
-    chmod 700 "$box/runtime"
-    export HOME="$box/home" XDG_CONFIG_HOME="$box/config" XDG_DATA_HOME="$box/data"
-    export XDG_RUNTIME_DIR="$box/runtime" TMPDIR="$box/tmp"
-}
+bench_box albumora-idle
 
 # The program and every process below it (the browser engine's helpers).
 tree_pids() {
@@ -73,17 +54,7 @@ ticks() {
 
 # Starts the program with the album and waits for its window with the album's name.
 start() {
-    fresh_box
-    "$program" "$1" >/dev/null 2>&1 &
-    pid=$!
-    wid=
-    local name
-    name=$(basename "$1")
-    while [ -z "$wid" ]; do
-        wid=$(xdotool search --onlyvisible --name "$name - Albumora" 2>/dev/null | head -1 || true)
-        kill -0 "$pid" 2>/dev/null || { echo "the program ended before its window showed" >&2; exit 1; }
-        sleep 0.1
-    done
+    launch "$(basename "$1") - Albumora" "$1"
 }
 
 # Waits until the program has used less than a tenth of a second in the last second (the
@@ -100,12 +71,6 @@ measure() {
     b=$(ticks)
     awk -v t=$((b - a)) -v hz="$hz" -v s="$seconds" -v l="$label" \
         'BEGIN { printf "%-40s %.3f s of processor time in %d s (%.2f %% of a core)\n", l, t / hz, s, 100 * t / hz / s }'
-}
-
-stop() {
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
 }
 
 start "$work/branches.abm"

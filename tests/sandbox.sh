@@ -32,29 +32,7 @@ export ALBUMORA_PROFILE="$box/config/Korvanel/Albumora.store"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 if [ $display -eq 1 ]; then
-    # The window manager must be up before the test's first window maps: a window it takes
-    # over half-way may never count as shown, and none would ever be made active. On a loaded
-    # machine it may take a while to come; a test never starts without it.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        openbox >/dev/null 2>&1 & wm=$!
-        up=0
-        for _ in $(seq 600); do
-            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-                up=1
-                break
-            fi
-            # One that gave up starting is started again.
-            if ! kill -0 $wm 2>/dev/null; then
-                openbox >/dev/null 2>&1 & wm=$!
-            fi
-            sleep 0.1
-        done
-        if [ $up -eq 0 ]; then
-            echo "sandbox.sh: the window manager did not come up" >&2
-            kill $wm 2>/dev/null
-            exit 1
-        fi
-        "$@"; rc=$?; kill $wm 2>/dev/null; exit $rc' _ "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/window_manager.sh" "$@"
 else
     export QT_QPA_PLATFORM=offscreen
     "$@"

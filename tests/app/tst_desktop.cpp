@@ -1,12 +1,8 @@
 // The keys and marks a desktop user expects in the real main window: Ctrl+Q, Ctrl+F and the
 // Delete key from either pane and in the label editor, the title bar's mark for unsaved
 // changes, and the split between the panes kept from one start to the next.
-#include "../document/OutlineNotation.h"
-#include "AlbumoraTreeView.h"
-#include "AppFixture.h"
-#include "Ids.h"
+#include "MainWindowFixture.h"
 #include "MessageBox.h"
-#include "PaneSplitter.h"
 
 #include "InstanceRegistry.h"
 
@@ -18,43 +14,14 @@
 using namespace fixture;
 using namespace notation;
 
-class TestDesktop : public QObject {
+class TestDesktop : public QObject, public fixture::MainWindowFixture {
     Q_OBJECT
-    std::unique_ptr<CAlbumoraApp> app;
-    CMainFrame* frame() { return app->Frame(); }
-    CAlbumoraTreeView* outline() { return frame()->OutlinePane(); }
-    HTREEITEM Item(const char* label) { return Find(Tree(), label); }
-
-    void Start(const QString& outline) {
-        app->Document()->SetModifiedFlag(false);
-        QVERIFY(frame()->RunCommand(ids::ID_FILE_NEW));
-        Build(Tree(), outline);
-        app->Document()->SetModifiedFlag(false);
-    }
-    void Focus(bool picture) {
-        frame()->activateWindow();
-        QWidget* pane = picture ? static_cast<QWidget*>(frame()->PicturePane())
-                                : static_cast<QWidget*>(outline());
-        pane->setFocus();
-        QTRY_VERIFY(frame()->Splitter()->FocusInPane(picture ? 1 : 0));
-    }
-    void Key(const QString& keys) {
-        const QKeyCombination key = QKeySequence(keys)[0];
-        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-    }
 
 private slots:
-    void initTestCase() {
-        app = StartApp();
-        QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(frame(), 30000));
-    }
-    void cleanupTestCase() { StopApp(app); }
+    void initTestCase() { Open(); }
+    void cleanupTestCase() { Close(); }
     void init() { ModalDriver::ClearLog(); }
-    void cleanup() {
-        QCOMPARE(ModalDriver::PendingAnswers(), 0);
-        QCOMPARE(ModalDriver::UnexpectedCount(), 0);
-    }
+    void cleanup() { NoModalLeft(); }
 
     void deleteKey_data() {
         QTest::addColumn<bool>("picture");

@@ -2,14 +2,10 @@
 // outline and in the picture pane (whose browser would keep the standard editing keys for
 // itself), the menu, the toolbar and the context menu, the document's modified flag, and the
 // clipboard living across New and Open.
-#include "../document/OutlineNotation.h"
-#include "AlbumoraTreeView.h"
-#include "AppFixture.h"
+#include "MainWindowFixture.h"
 #include "CommandBars.h"
-#include "Ids.h"
 #include "MessageBox.h"
 #include "OutlineCommands.h"
-#include "PaneSplitter.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -20,41 +16,15 @@
 using namespace fixture;
 using namespace notation;
 
-class TestEditCommands : public QObject {
+class TestEditCommands : public QObject, public fixture::MainWindowFixture {
     Q_OBJECT
-    std::unique_ptr<CAlbumoraApp> app;
-    CMainFrame* frame() { return app->Frame(); }
-    CAlbumoraTreeView* outline() { return frame()->OutlinePane(); }
     CItemClipboard& Clipboard() { return outline()->Commands()->Clipboard(); }
-    HTREEITEM Item(const char* label) { return Find(Tree(), label); }
-
-    // A fresh album holding outline.
-    void Start(const QString& outline) {
-        app->Document()->SetModifiedFlag(false);
-        QVERIFY(frame()->RunCommand(ids::ID_FILE_NEW));
-        Build(Tree(), outline);
-        app->Document()->SetModifiedFlag(false);
-    }
-    void Focus(bool picture) {
-        frame()->activateWindow();
-        QWidget* pane = picture ? static_cast<QWidget*>(frame()->PicturePane())
-                                : static_cast<QWidget*>(outline());
-        pane->setFocus();
-        QTRY_VERIFY(frame()->Splitter()->FocusInPane(picture ? 1 : 0));
-    }
 
 private slots:
-    void initTestCase() {
-        app = StartApp();
-        QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(frame(), 30000));
-    }
-    void cleanupTestCase() { StopApp(app); }
+    void initTestCase() { Open(); }
+    void cleanupTestCase() { Close(); }
     void init() { ModalDriver::ClearLog(); }
-    void cleanup() {
-        QCOMPARE(ModalDriver::PendingAnswers(), 0);
-        QCOMPARE(ModalDriver::UnexpectedCount(), 0);
-    }
+    void cleanup() { NoModalLeft(); }
 
     void keys_data() {
         QTest::addColumn<bool>("picture");

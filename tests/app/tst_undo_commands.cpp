@@ -2,13 +2,9 @@
 // name the step, their keys with the focus in the outline and in the picture pane, the item put
 // back selected, shown and opened as it was, the label editor's own typing, and the album's
 // modified mark.
-#include "../document/OutlineNotation.h"
-#include "AlbumoraTreeView.h"
-#include "AppFixture.h"
+#include "MainWindowFixture.h"
 #include "CommandBars.h"
-#include "Ids.h"
 #include "MessageBox.h"
-#include "PaneSplitter.h"
 #include "StatusBar.h"
 
 #include <QLineEdit>
@@ -18,50 +14,25 @@
 using namespace fixture;
 using namespace notation;
 
-class TestUndoCommands : public QObject {
+class TestUndoCommands : public QObject, public fixture::MainWindowFixture {
     Q_OBJECT
-    std::unique_ptr<CAlbumoraApp> app;
-    CMainFrame* frame() { return app->Frame(); }
-    CAlbumoraTreeView* outline() { return frame()->OutlinePane(); }
     UndoHistory& History() { return app->Document()->History(); }
-    HTREEITEM Item(const char* label) { return Find(Tree(), label); }
 
     // A fresh album holding outline, as if just opened.
     void Start(const QString& outline) {
-        app->Document()->SetModifiedFlag(false);
-        QVERIFY(frame()->RunCommand(ids::ID_FILE_NEW));
-        Build(Tree(), outline);
-        app->Document()->SetModifiedFlag(false);
+        MainWindowFixture::Start(outline);
         QVERIFY(!History().CanUndo());
-    }
-    void Focus(bool picture) {
-        frame()->activateWindow();
-        QWidget* pane = picture ? static_cast<QWidget*>(frame()->PicturePane())
-                                : static_cast<QWidget*>(outline());
-        pane->setFocus();
-        QTRY_VERIFY(frame()->Splitter()->FocusInPane(picture ? 1 : 0));
     }
     void DeleteSelected() {
         ModalDriver::Answer([](QWidget* m) { PressMessageBoxButton(m, IDYES); });
         QVERIFY(frame()->RunCommand(ids::ID_OUTLINE_DELETE));
     }
-    void Key(const QString& keys) {
-        const QKeyCombination key = QKeySequence(keys)[0];
-        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-    }
 
 private slots:
-    void initTestCase() {
-        app = StartApp();
-        QVERIFY(app);
-        QVERIFY(QTest::qWaitForWindowActive(frame(), 30000));
-    }
-    void cleanupTestCase() { StopApp(app); }
+    void initTestCase() { Open(); }
+    void cleanupTestCase() { Close(); }
     void init() { ModalDriver::ClearLog(); }
-    void cleanup() {
-        QCOMPARE(ModalDriver::PendingAnswers(), 0);
-        QCOMPARE(ModalDriver::UnexpectedCount(), 0);
-    }
+    void cleanup() { NoModalLeft(); }
 
     void theEditMenuNamesTheStep() {
         Start("A *B[B1] C");

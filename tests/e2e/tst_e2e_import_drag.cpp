@@ -76,46 +76,6 @@ bool HandWaitForCursorOtherThan(const XServer::Cursor& shape, int timeoutMs = kW
     return false;
 }
 
-QRect Geometry(const QString& window) {
-    const QString out =
-        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QRect r;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QStringList kv = line.split(QLatin1Char('='));
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == QLatin1String("X"))
-            r.moveLeft(v);
-        else if (kv[0] == QLatin1String("Y"))
-            r.moveTop(v);
-        else if (kv[0] == QLatin1String("WIDTH"))
-            r.setWidth(v);
-        else if (kv[0] == QLatin1String("HEIGHT"))
-            r.setHeight(v);
-    }
-    return r;
-}
-
-// A visible window of that title whose width passes the test (the chooser and the option
-// dialog share their title). The waits keep this program's events going: after its drag of
-// files it must still hand the dropped data over.
-QString WaitForWindowThat(const QString& namePattern, const std::function<bool(const QRect&)>& fits,
-                          int timeoutMs = kWaitMs) {
-    QString found;
-    WaitUntil(
-        [&] {
-            for (const QString& id : FindWindows(namePattern))
-                if (fits(Geometry(id))) {
-                    found = id;
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
-    return found;
-}
-
 // One item entry of an album file: the level, three short texts, three reserved words.
 QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption = {},
                  const QByteArray& location = {}) {
@@ -229,7 +189,7 @@ private slots:
         const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
         QVERIFY(Activate(window));
-        const QRect frame = Geometry(window);
+        const QRect frame = WindowGeometry(window);
 
         // F3: the real chooser, three files typed in its name field.
         QVERIFY(Keys(window, QStringLiteral("F3")));

@@ -6,7 +6,6 @@
 #include "OutlineFile.h"
 #include "XWindows.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,25 +40,9 @@ std::string AlbumBytes() {
     return bytes;
 }
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Whether the process maps the file: it views the album where the page cache holds it.
 bool Maps(qint64 pid, const QString& path) {
-    return Contents(QStringLiteral("/proc/%1/maps").arg(pid)).contains(QFile::encodeName(path));
-}
-
-template <class F> bool WaitUntil(F&& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return ReadFile(QStringLiteral("/proc/%1/maps").arg(pid)).contains(QFile::encodeName(path));
 }
 
 } // namespace
@@ -112,29 +95,24 @@ private slots:
         bool saved = false;
         for (int round = 0; round < 8 && !saved; ++round) {
             const QString box = FindWindow(question);
-            if (box.isEmpty() && Contents(album) == expected) {
+            if (box.isEmpty() && ReadFile(album) == expected) {
                 saved = true;
                 break;
             }
             if (!box.isEmpty()) {
-                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
                 // Save Over It in the save's question, Keep Mine in the reload's.
-                Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                         QStringLiteral("alt+o")});
-                if (WaitUntil([&] { return FindWindow(question) != box; }, 5000))
+                if (Keys(box, QStringLiteral("alt+o")) &&
+                    WaitUntil([&] { return FindWindow(question) != box; }, 5000))
                     continue;
-                Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                         QStringLiteral("alt+k")});
-                WaitUntil([&] { return FindWindow(question) != box; }, 5000);
+                if (Keys(box, QStringLiteral("alt+k")))
+                    WaitUntil([&] { return FindWindow(question) != box; }, 5000);
                 continue;
             }
-            Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                     QStringLiteral("ctrl+s")});
+            Keys(window, QStringLiteral("ctrl+s"));
             saved = WaitUntil(
-                [&] { return Contents(album) == expected || !FindWindow(question).isEmpty(); },
+                [&] { return ReadFile(album) == expected || !FindWindow(question).isEmpty(); },
                 20000) &&
-                    Contents(album) == expected;
+                    ReadFile(album) == expected;
         }
         QVERIFY2(saved, "Ctrl+S did not write the album that was open");
         QCOMPARE(program.state(), QProcess::Running);

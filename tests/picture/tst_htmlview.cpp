@@ -25,6 +25,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -35,9 +36,9 @@ namespace {
 constexpr int kLoadTimeout = 30000;
 
 constexpr const char* kShowOnePage = "--show-one-page";
-constexpr int kSettle = 300; // time given to a refused page to try something more
 
 using page_script::Js;
+using page_script::Settle;
 
 // Writes a picture of this size and returns its location in drive form.
 std::string MakePicture(const QString& name, int width, int height) {
@@ -191,13 +192,9 @@ class TestHtmlView : public QObject {
             return false;
         if (!waitForPicture)
             return true;
-        QDeadlineTimer deadline(kLoadTimeout);
-        while (!deadline.hasExpired()) {
-            if (Js(*view_, "document.body.style.display").toString() == "block")
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] { return Js(*view_, "document.body.style.display").toString() == "block"; },
+            kLoadTimeout);
     }
 
     // Clicks the middle of the element with this id, as the user would with the mouse.
@@ -482,7 +479,7 @@ private slots:
         if (signalled)
             QTRY_VERIFY_WITH_TIMEOUT(
                 refused.count() + Js(View(), "window.refused.length").toInt() > 0, kLoadTimeout);
-        QTest::qWait(kSettle);
+        QVERIFY(Settle(View()));
         QCOMPARE(server.requests, QStringList());
         QCOMPARE(server.connections, 0);
         // A refused navigation ends as a load that did not succeed; only the page loaded.
@@ -550,8 +547,17 @@ private slots:
         QVERIFY(Click("go"));
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QString("Web page"), kLoadTimeout);
         Js(View(), "window.first = true;");
+        // The engine refuses the click itself, and says so on the page's console.
+        QSignalSpy console(qobject_cast<CPicturePage*>(View().page()), &CPicturePage::consoleMessage);
+        QVERIFY(console.isValid());
         QVERIFY(Click("go"));
-        QTest::qWait(kSettle);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(console.begin(), console.end(),
+                        [&](const QList<QVariant>& m) {
+                            return m.at(0).toString().contains(planted_.toString());
+                        }),
+            kLoadTimeout);
+        QVERIFY(Settle(View()));
         QCOMPARE(Js(View(), "window.first").toBool(), true);
         QCOMPARE(Title(), QString("Web page"));
         QCOMPARE(View().url(), QUrl(server.Base() + "/page"));
@@ -588,8 +594,19 @@ private slots:
                QWebEngineScript::ApplicationWorld)
                 .toString(),
             QString("Local page"), kLoadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(refused.count() > 0, kLoadTimeout); // its refresh
-        QTest::qWait(kSettle);
+        // Its refresh and its frame are refused; its picture has failed.
+        const auto refusedUrls = [&] {
+            QList<QUrl> urls;
+            for (const QList<QVariant>& r : refused)
+                urls << r.at(0).toUrl();
+            return urls;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(refusedUrls().contains(QUrl(server.Base() + "/from-local")) &&
+                                     refusedUrls().contains(QUrl(server.Base() + "/local-frame")),
+                                 kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Js(View(), "pic.complete", QWebEngineScript::ApplicationWorld).toBool(), kLoadTimeout);
+        QVERIFY(Settle(View(), QWebEngineScript::ApplicationWorld));
         QCOMPARE(Title(), QString("Local"));
         QCOMPARE(Js(View(), "pic.complete && pic.naturalWidth", QWebEngineScript::ApplicationWorld)
                      .toInt(),
@@ -635,7 +652,7 @@ private slots:
             QApplication::sendEvent(target, &drop);
             QVERIFY(!drop.isAccepted());
         }
-        QTest::qWait(300);
+        QVERIFY(Settle(View()));
         QCOMPARE(started.count(), 0);
         QCOMPARE(View().url(), page);
         QCOMPARE(Js(View(), "document.title").toString(), QString("Album"));

@@ -1,5 +1,8 @@
 #pragma once
-// Asking a browser pane's page from a test: a script's value, the page's title.
+// Asking a browser pane's page from a test: a script's value, the page's title, and a wait
+// until what the page had begun has had its turn.
+
+#include "EventWaits.h"
 
 #include <QString>
 #include <QTest>
@@ -47,6 +50,36 @@ inline QString Title(QWebEngineView* view) {
 // True once the page's title is this one, within the timeout.
 inline bool WaitForTitle(QWebEngineView* view, const QString& title, int timeoutMs = 15000) {
     return QTest::qWaitFor([&] { return Title(view) == title; }, timeoutMs);
+}
+
+// For checks that a page did nothing more: true once the page has drawn three frames since the
+// call (what was due in it meanwhile, such as a refresh, has run: the engine runs due tasks
+// between frames), the engine has no load under way, and what the engine told this process
+// meanwhile has been handled. False when the page went away (it was replaced) or did not
+// answer within the timeout. Frames are drawn also where the page's own script is off.
+inline bool Settle(QWebEngineView* view, quint32 world = QWebEngineScript::MainWorld,
+                   int timeoutMs = 30000) {
+    static int rounds = 0;
+    const QString flag = QStringLiteral("window.settled%1").arg(++rounds);
+    const QString start = flag + QStringLiteral(
+                                     " = false; (function frames(n) {"
+                                     " requestAnimationFrame(function () {"
+                                     " if (n > 1) frames(n - 1); else %1 = true; }); })(3);"
+                                     " true")
+                                     .arg(flag);
+    if (!Js(view, start, world, timeoutMs).toBool())
+        return false;
+    if (!QTest::qWaitFor([&] { return Js(view, flag + " === true", world, timeoutMs).toBool(); },
+                         timeoutMs))
+        return false;
+    if (!QTest::qWaitFor([&] { return !view->page()->isLoading(); }, timeoutMs))
+        return false;
+    return fixture::RunQueued(timeoutMs);
+}
+
+inline bool Settle(QWebEngineView& view, quint32 world = QWebEngineScript::MainWorld,
+                   int timeoutMs = 30000) {
+    return Settle(&view, world, timeoutMs);
 }
 
 } // namespace page_script

@@ -84,6 +84,14 @@ public:
         return out;
     }
 
+    // What the whole screen shows.
+    QImage Screen() const {
+        XWindowAttributes root;
+        if (!XGetWindowAttributes(display_, DefaultRootWindow(display_), &root))
+            return {};
+        return Grab(QRect(0, 0, root.width, root.height));
+    }
+
 private:
     Display* display_;
 };

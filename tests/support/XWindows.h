@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,47 @@ inline QString WaitForWindow(const QString& namePattern, int timeoutMs = kWaitMs
     QString id;
     WaitUntil([&] { return !(id = FindWindow(namePattern)).isEmpty(); }, timeoutMs);
     return id;
+}
+
+// Where the window is on the screen, as the window manager has placed it.
+inline QRect WindowGeometry(const QString& window) {
+    const QString out =
+        Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QRect r;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QStringList kv = line.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        const int v = kv[1].toInt();
+        if (kv[0] == QLatin1String("X"))
+            r.moveLeft(v);
+        else if (kv[0] == QLatin1String("Y"))
+            r.moveTop(v);
+        else if (kv[0] == QLatin1String("WIDTH"))
+            r.setWidth(v);
+        else if (kv[0] == QLatin1String("HEIGHT"))
+            r.setHeight(v);
+    }
+    return r;
+}
+
+// The first visible window whose name matches and whose place passes the test (windows that
+// share a title, such as a chooser and the dialog after it), within the timeout; or empty.
+inline QString WaitForWindowThat(const QString& namePattern,
+                                 const std::function<bool(const QRect&)>& fits,
+                                 int timeoutMs = kWaitMs) {
+    QString found;
+    WaitUntil(
+        [&] {
+            for (const QString& id : FindWindows(namePattern))
+                if (fits(WindowGeometry(id))) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 // True once no visible window's name matches, within the timeout.
