@@ -1,7 +1,7 @@
 // Times a fresh start from outside, in the X server the program shows on (bench/start_window.sh):
 //
 //   bench_start_stopwatch album FOLDER
-//       writes FOLDER/home/picture.png (one colour) and FOLDER/picture.abm, an album of one
+//       writes FOLDER/home/picture.png (one colour) and FOLDER/album1.abm, an album of one
 //       item showing it as C:\picture.png (drive C: is the home folder, FOLDER/home);
 //   bench_start_stopwatch time TITLE [picture] -- PROGRAM [ARGS...]
 //       starts the program and prints the seconds from the start to its window of that name
@@ -100,9 +100,10 @@ int MakeAlbum(const QString& folder) {
     std::string bytes;
     ArchiveWriter ar(bytes);
     WriteOutline(tree, ar);
-    QFile file(folder + QStringLiteral("/picture.abm"));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) ==
-                                                   qint64(bytes.size())
+    ar.Flush();
+    QFile file(folder + QStringLiteral("/album1.abm"));
+    return file.open(QIODevice::WriteOnly) &&
+                   file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
                ? 0
                : 1;
 }

@@ -135,6 +135,7 @@ private slots:
         std::string bytes;
         ArchiveWriter ar(bytes);
         WriteOutline(tree, ar);
+        ar.Flush();
         QFile file(Album());
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
