@@ -197,6 +197,12 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
     OnFileNew();
     if (!frame_)
         return false;
+    // The browser engine starts once the window has been drawn, so an empty start shows its
+    // window first. An album to show starts it now instead: the engine then gets going while
+    // the album is read and the window shows, and the album's first picture comes as soon as
+    // ever.
+    if (recovered.changes || (!path.isEmpty() && !ending_))
+        frame_->PicturePane();
     if (recovered.changes) {
         // The recovered changes take the start-up document's place.
         QCoreApplication::processEvents();

@@ -1,12 +1,11 @@
 #include "PicturePaneHost.h"
 
 #include "AlbumoraHtmlView.h"
+#include "EngineSurface.h"
 #include "Ids.h"
 
 #include <QEvent>
-#include <QOpenGLContext>
 #include <QPainter>
-#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -22,18 +21,9 @@ CPicturePaneHost::CPicturePaneHost(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The engine draws through a scene widget, on the graphics surface the window system has
-    // for it. A window made without that surface is made anew when the engine's widgets come
-    // in, under a new window id, and a modal dialog then loses its hold; a scene widget of the
-    // same kind, never shown, has the window made with it from the start. It draws nothing and
-    // starts no engine. Without graphics (no shared context), the engine draws in software,
-    // as plain widgets do, and needs no such surface.
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (shared && shared->isValid()) {
-        auto* surface = new QQuickWidget(this);
-        surface->setObjectName(QStringLiteral("engineSurface"));
-        surface->hide();
-    }
+    // The window is made ready for the engine's drawing, so that the engine's coming in later
+    // does not make it anew.
+    PrepareEngineSurface(this);
 
     OnCommand(ids::ID_FILE_PAGESETUP, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PAGESETUP, nullptr); });
     OnCommand(ids::ID_FILE_PRINT, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PRINT, nullptr); });
