@@ -19,9 +19,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +70,8 @@ bool ShowsPicture(Display* display, Window window) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(display, window, &a) || a.width < 8 || a.height < 8)
         return false;
-    XImage* shot = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height),
-                             AllPlanes, ZPixmap);
+    XImage* shot =
+        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     if (!shot)
         return false;
     long hits = 0;
@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
     }
     if (argc >= 5 && std::strcmp(argv[1], "time") == 0)
         return TimeStart(argc, argv);
-    std::fprintf(stderr, "usage: bench_start_stopwatch album FOLDER | time TITLE [picture] -- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_start_stopwatch album FOLDER | time TITLE [picture] -- PROGRAM [ARGS...]\n");
     return 2;
 }

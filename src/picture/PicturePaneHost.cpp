@@ -25,7 +25,8 @@ CPicturePaneHost::CPicturePaneHost(QWidget* parent) : QWidget(parent) {
     // does not make it anew.
     PrepareEngineSurface(this);
 
-    OnCommand(ids::ID_FILE_PAGESETUP, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PAGESETUP, nullptr); });
+    OnCommand(ids::ID_FILE_PAGESETUP,
+              [this] { Pane()->OnCmdMsg(ids::ID_FILE_PAGESETUP, nullptr); });
     OnCommand(ids::ID_FILE_PRINT, [this] { Pane()->OnCmdMsg(ids::ID_FILE_PRINT, nullptr); });
 }
 

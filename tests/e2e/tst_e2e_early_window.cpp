@@ -23,16 +23,7 @@
 #include <memory>
 
 // Xlib last: its macros would clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Bool
-#undef Status
-#undef None
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef Success
+#include "XServer.h"
 
 namespace {
 
@@ -42,33 +33,24 @@ const QRgb kPictureColour = qRgb(201, 37, 83);
 const QString kTitle = QStringLiteral("red.abm - Albumora");
 const QString kAbout = QStringLiteral("About Albumora");
 
-// Pixels of the picture's colour on the screen (every fourth one, counted four times).
-int PicturePixels(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* shot = XGetImage(display, root, 0, 0, unsigned(attributes.width),
-                             unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!shot)
-        return 0;
-    int n = 0;
-    for (int y = 0; y < attributes.height; y += 2)
-        for (int x = 0; x < attributes.width; x += 2)
-            if ((QRgb(XGetPixel(shot, x, y)) & 0xffffffu) == (kPictureColour & 0xffffffu))
-                ++n;
-    XDestroyImage(shot);
-    return n * 4;
-}
-
 // The picture is on the screen: a good part of the pane shows its colour.
-bool PictureShows(Display* display) {
-    return PicturePixels(display) > 20000;
+bool PictureShows(const XServer& server) {
+    const QImage screen = server.Screen();
+    int n = 0;
+    for (int y = 0; y < screen.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); x += 2)
+            if ((line[x] & 0xffffffu) == (kPictureColour & 0xffffffu))
+                ++n;
+    }
+    return n * 4 > 20000;
 }
 
 // The window that the window manager keeps this one above, or empty.
 QString TransientFor(const QString& window) {
     QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")});
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")});
     p.waitForFinished(10000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     const int hash = out.indexOf(QLatin1String("window id # "));
@@ -84,7 +66,7 @@ QString TransientFor(const QString& window) {
 class TestE2eEarlyWindow : public QObject {
     Q_OBJECT
     QTemporaryDir box;
-    Display* display = nullptr;
+    XServer server;
     std::unique_ptr<QProcess> program;
 
     QString Album() const { return box.filePath(QStringLiteral("red.abm")); }
@@ -93,8 +75,9 @@ class TestE2eEarlyWindow : public QObject {
     void Start() {
         for (const char* sub : {"home", "config", "tmp", "data", "runtime"})
             QDir(box.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(box.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(box.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner |
+                                                                           QFileDevice::WriteOwner |
+                                                                           QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), box.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.filePath(QStringLiteral("config")));
@@ -122,8 +105,7 @@ class TestE2eEarlyWindow : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(box.isValid());
-        display = XOpenDisplay(nullptr);
-        QVERIFY(display);
+        QVERIFY(server.IsOpen());
         // The picture in the home folder (drive C:), and an album of one item that shows it.
         QDir(box.path()).mkpath(QStringLiteral("home"));
         QImage picture(400, 300, QImage::Format_RGB32);
@@ -143,19 +125,14 @@ private slots:
 
     void cleanup() { Stop(); }
 
-    void cleanupTestCase() {
-        if (display)
-            XCloseDisplay(display);
-    }
-
     // The window seen before the engine is up is the window the picture shows in.
     void theWindowIsNotMadeAnew() {
-        QVERIFY(!PictureShows(display));
+        QVERIFY(!PictureShows(server));
         Start();
         const QString window = WaitForWindow(Exact(kTitle));
         QVERIFY2(!window.isEmpty(), "the main window did not show");
-        QVERIFY2(!PictureShows(display), "the window showed only with its picture");
-        QVERIFY2(WaitUntil([&] { return PictureShows(display); }), "the picture did not show");
+        QVERIFY2(!PictureShows(server), "the window showed only with its picture");
+        QVERIFY2(WaitUntil([&] { return PictureShows(server); }), "the picture did not show");
         QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
         QCOMPARE(WindowName(window), kTitle);
     }
@@ -167,7 +144,7 @@ private slots:
         QString window, about;
         for (int attempt = 0; attempt < 3 && !before; ++attempt) {
             Stop();
-            QTRY_VERIFY_WITH_TIMEOUT(!PictureShows(display), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!PictureShows(server), kWaitMs);
             Start();
             window = WaitForWindow(Exact(kTitle));
             QVERIFY2(!window.isEmpty(), "the main window did not show");
@@ -175,12 +152,12 @@ private slots:
             QVERIFY(Keys(window, QStringLiteral("alt+h Up Return")));
             about = WaitForWindow(Exact(kAbout));
             QVERIFY2(!about.isEmpty(), "About did not open");
-            before = !PictureShows(display);
+            before = !PictureShows(server);
         }
         QVERIFY2(before, "the picture showed before About every time");
 
         // The engine comes in behind the dialog.
-        QVERIFY2(WaitUntil([&] { return PictureShows(display); }), "the picture did not show");
+        QVERIFY2(WaitUntil([&] { return PictureShows(server); }), "the picture did not show");
         QCOMPARE(FindWindows(Exact(kAbout)), QStringList{about});
         QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
         // The window manager still keeps the dialog above the main window, and the dialog has
@@ -190,24 +167,15 @@ private slots:
 
         // A click in the main window and New's keys do nothing while About shows: the keyboard
         // comes back to About, and the album is still open once About is closed.
-        const QRect frame = [&] {
-            const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-            QRect r;
-            for (const QString& line : out.split(QLatin1Char('\n'))) {
-                const QStringList kv = line.split(QLatin1Char('='));
-                if (kv.size() == 2 && kv[0] == QLatin1String("X")) r.moveLeft(kv[1].toInt());
-                if (kv.size() == 2 && kv[0] == QLatin1String("Y")) r.moveTop(kv[1].toInt());
-                if (kv.size() == 2 && kv[0] == QLatin1String("WIDTH")) r.setWidth(kv[1].toInt());
-                if (kv.size() == 2 && kv[0] == QLatin1String("HEIGHT")) r.setHeight(kv[1].toInt());
-            }
-            return r;
-        }();
+        const QRect frame = WindowGeometry(window);
         QVERIFY(frame.width() > 100);
         // Low in the outline pane, clear of the dialog in the middle.
-        const QPoint outline(frame.left() + frame.width() / 10, frame.bottom() - frame.height() / 6);
-        Xdotool({QStringLiteral("mousemove"), QString::number(outline.x()), QString::number(outline.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")});
+        const QPoint outline(frame.left() + frame.width() / 10,
+                             frame.bottom() - frame.height() / 6);
+        Xdotool({QStringLiteral("mousemove"), QString::number(outline.x()),
+                 QString::number(outline.y()), QStringLiteral("click"), QStringLiteral("1")});
+        Xdotool(
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")});
         QVERIFY(WaitForActiveName(kAbout));
         QVERIFY(Keys(about, QStringLiteral("Escape")));
         QVERIFY(WaitForWindowGone(Exact(kAbout)));

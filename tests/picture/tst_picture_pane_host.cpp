@@ -24,7 +24,8 @@ QString PageText(CAlbumoraHtmlView* pane) {
 // takes the engine down with it.
 void WaitForEngine(CAlbumoraHtmlView* pane) {
     bool answered = false;
-    pane->page()->runJavaScript(QStringLiteral("1"), [&answered](const QVariant&) { answered = true; });
+    pane->page()->runJavaScript(QStringLiteral("1"),
+                                [&answered](const QVariant&) { answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
 }
 
