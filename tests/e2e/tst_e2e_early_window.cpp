@@ -4,7 +4,10 @@
 // after the picture shows) nor loosens the hold of a dialog opened at once: About, opened as
 // soon as the window shows, stays above the main window and keeps the keyboard while the
 // picture comes in behind it, and keys and clicks meant for the main window do nothing.
-// What the user sees is read from the screen: the album's picture has a colour of its own.
+// An empty start shows its window before the engine has started, and its first page, once an
+// item is added, shows in that same window. What the user sees is read from the screen: the
+// album's picture, and the HTML text of the settings under an item's page, have a colour of
+// their own.
 
 #include "XWindows.h"
 
@@ -12,6 +15,8 @@
 #include "ItemData.h"
 #include "OutlineFile.h"
 #include "OutlineTree.h"
+#include "ProfileStore.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,8 +76,9 @@ class TestE2eEarlyWindow : public QObject {
 
     QString Album() const { return box.filePath(QStringLiteral("red.abm")); }
 
-    // Starts the program on the album in a fresh home, settings store and temporary folder.
-    void Start() {
+    // Starts the program in a fresh home, settings store and temporary folder: on the album, or
+    // empty with a block of the picture's colour as the HTML text under every item's page.
+    void Start(bool album = true) {
         for (const char* sub : {"home", "config", "tmp", "data", "runtime"})
             QDir(box.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(box.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner |
@@ -84,11 +90,20 @@ class TestE2eEarlyWindow : public QObject {
         env.insert(QStringLiteral("XDG_DATA_HOME"), box.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("TMPDIR"), box.filePath(QStringLiteral("tmp")));
-        env.remove(QStringLiteral("ALBUMORA_PROFILE"));
+        const QString store = box.filePath(QStringLiteral("config/settings.store"));
+        QFile::remove(store);
+        if (!album) {
+            ProfileStore settings(store.toStdString());
+            QVERIFY(settings.WriteProfileString(
+                settings::kSettingsSection, settings::kHTMLText,
+                "<TABLE BGCOLOR=\"#C92553\" WIDTH=\"100%\" HEIGHT=\"600\"><TR><TD>"
+                "&nbsp;</TD></TR></TABLE>"));
+        }
+        env.insert(QStringLiteral("ALBUMORA_PROFILE"), store);
         program = std::make_unique<QProcess>();
         program->setProcessEnvironment(env);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start(QStringLiteral(ALBUMORA_EXE), {Album()});
+        program->start(QStringLiteral(ALBUMORA_EXE), album ? QStringList{Album()} : QStringList());
         QVERIFY(program->waitForStarted());
     }
 
@@ -135,6 +150,29 @@ private slots:
         QVERIFY2(WaitUntil([&] { return PictureShows(server); }), "the picture did not show");
         QCOMPARE(FindWindows(Exact(kTitle)), QStringList{window});
         QCOMPARE(WindowName(window), kTitle);
+    }
+
+    // The first page of an empty start comes once the engine has started after the window
+    // showed, and shows in that window.
+    void theFirstPageOfAnEmptyStartShowsInTheSameWindow() {
+        QTRY_VERIFY_WITH_TIMEOUT(!PictureShows(server), kWaitMs);
+        Start(false);
+        const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"));
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        // Alt+Insert adds below; the title field has the focus, Enter is OK. On a loaded
+        // machine the first key may reach the window before it has the keyboard.
+        QString dialog;
+        for (int attempt = 0; attempt < 2 && dialog.isEmpty(); ++attempt) {
+            QVERIFY(Keys(window, QStringLiteral("alt+Insert")));
+            dialog = WaitForWindow(QStringLiteral("^Add$"), 15000);
+        }
+        QVERIFY2(!dialog.isEmpty(), "no Add dialog");
+        QVERIFY(Type(dialog, QStringLiteral("First")));
+        QVERIFY(Keys(dialog, QStringLiteral("Return")));
+        QVERIFY(WaitForWindowIdGone(dialog));
+        QVERIFY2(WaitUntil([&] { return PictureShows(server); }), "the page did not show");
+        QCOMPARE(FindWindows(QStringLiteral("Albumora$")), QStringList{window});
+        QVERIFY(WindowName(window).startsWith(QLatin1String("Untitled")));
     }
 
     // About, opened the moment the window shows, keeps its hold while the engine comes in.
