@@ -73,9 +73,9 @@ CMainFrame::~CMainFrame() {
     doc_->SetViews(nullptr);
 }
 
-bool CMainFrame::Create() {
+bool CMainFrame::Create(bool engineFirst) {
     router_ = new CommandRouter(this, this);
-    OnCreateClient();
+    OnCreateClient(engineFirst);
 
     QMenuBar* bar = router_->BuildMenuBar(ids::IDR_MAINFRAME, this);
     if (!bar)
@@ -123,7 +123,7 @@ bool CMainFrame::Create() {
     return true;
 }
 
-void CMainFrame::OnCreateClient() {
+void CMainFrame::OnCreateClient(bool engineFirst) {
     splitter_ = new CPaneSplitter(this);
     splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
     outline_ = new CAlbumoraTreeView(doc_->Tree(), splitter_);
@@ -178,7 +178,10 @@ void CMainFrame::OnCreateClient() {
     setCentralWidget(splitter_);
     place_->RestoreFromSettings();
     // The browser engine starts once the window, its bars and the outline have been drawn.
-    picture_->StartOnceDrawn();
+    if (engineFirst)
+        picture_->Pane();
+    else
+        picture_->StartOnceDrawn();
 }
 
 CAlbumoraHtmlView* CMainFrame::PicturePane() const {

@@ -31,8 +31,10 @@ public:
     CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* recentFiles);
     ~CMainFrame() override;
 
-    // Builds the bars, the panes and the timer; false when a bar cannot be made.
-    bool Create();
+    // Builds the bars, the panes and the timer; false when a bar cannot be made. The picture
+    // pane's browser engine starts once the window has been drawn, or with engineFirst as the
+    // panes are made.
+    bool Create(bool engineFirst = false);
     // After every New and Open: the panes' initial update and the title.
     void InitialUpdate();
 
@@ -82,7 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnCreateClient();
+    void OnCreateClient(bool engineFirst);
     void OnSwitch();
     void OnAbout();
     // Options > Settings: the settings sheet, applied after OK.
