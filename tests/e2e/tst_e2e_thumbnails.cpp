@@ -105,9 +105,14 @@ private slots:
         QVERIFY2(WaitForScreen(x,
                                [&](const QImage& s) {
                                    tenth = Find(s, ColourOf(10));
-                                   // 128 pixels wide at most: the small size.
-                                   return !tenth.isEmpty() && tenth.width() <= 130 &&
-                                          !Find(s, ColourOf(1)).isEmpty();
+                                   // 128 pixels wide at most: the small size. The workers finish
+                                   // in any order, so wait for the whole first ten.
+                                   if (tenth.isEmpty() || tenth.width() > 130)
+                                       return false;
+                                   for (int i = 1; i < 10; ++i)
+                                       if (Find(s, ColourOf(i)).isEmpty())
+                                           return false;
+                                   return true;
                                }),
                  "the tenth thumbnail is not on the screen");
         const QImage sheet = x.Screen();
