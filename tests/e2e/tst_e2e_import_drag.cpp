@@ -3,6 +3,7 @@
 // pointer's shape and the mouse grab watched from outside), picture files are dropped on the
 // outline from another program, and the saved file holds exactly the album made.
 
+#include "AlbumEntries.h"
 #include "XWindows.h"
 
 #include <QApplication>
@@ -74,25 +75,6 @@ bool HandWaitForCursorOtherThan(const XServer::Cursor& shape, int timeoutMs = kW
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // between two looks
     }
     return false;
-}
-
-// One item entry of an album file: the level, three short texts, three reserved words.
-QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption = {},
-                 const QByteArray& location = {}) {
-    QByteArray out;
-    const auto word = [&out](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            out += char((v >> (8 * i)) & 0xFF);
-    };
-    word(quint32(level));
-    for (const QByteArray& text : {title, caption, location}) {
-        out += char(text.size()); // every text here is shorter than 255 bytes
-        out += text;
-    }
-    word(0);
-    word(0);
-    word(0);
-    return out;
 }
 
 // A picture item as Import Pictures makes it: the location is its title and its picture.
