@@ -1,8 +1,8 @@
 // The document's life cycle in the real main window: open, save, save as, the backup copy,
 // the automatic save, the re-entry guards and saves that fail.
 
-#include "AppFixture.h"
 #include "AlbumoraHtmlView.h"
+#include "AppFixture.h"
 #include "Ids.h"
 #include "InstanceFixture.h"
 #include "MessageBox.h"

@@ -76,7 +76,8 @@ private slots:
             chooser = WaitForActiveWindow(QStringLiteral("^Import Pictures$"), 15000);
         }
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        QVERIFY(Type(chooser, QStringLiteral("\"beach panorama.jpg\" \"Anna 07.png\" \"garden.jpeg\"")));
+        QVERIFY(Type(chooser,
+                     QStringLiteral("\"beach panorama.jpg\" \"Anna 07.png\" \"garden.jpeg\"")));
         QVERIFY(Keys(chooser, QStringLiteral("Return")));
         QVERIFY2(WaitForWindowIdGone(chooser), "the chooser did not take the pictures");
 
@@ -116,10 +117,10 @@ private slots:
         // The names as titles, sorted as imported; the locations in drive form.
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray expected = QByteArray::fromHex("03000000") +
-                                    Entry(1, "Anna 07", {}, "C:\\Pictures\\Anna 07.png") +
-                                    Entry(1, "beach panorama", {}, "C:\\Pictures\\beach panorama.jpg") +
-                                    Entry(1, "garden", {}, "C:\\Pictures\\garden.jpeg");
+        const QByteArray expected =
+            QByteArray::fromHex("03000000") + Entry(1, "Anna 07", {}, "C:\\Pictures\\Anna 07.png") +
+            Entry(1, "beach panorama", {}, "C:\\Pictures\\beach panorama.jpg") +
+            Entry(1, "garden", {}, "C:\\Pictures\\garden.jpeg");
         QCOMPARE(file.readAll().toHex(' '), expected.toHex(' '));
 
         // Ctrl+Q ends the program: nothing is left to ask about.

@@ -151,7 +151,7 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         QVERIFY2(
             WaitUntil([&] { return ReadFile(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
-                 "the saved album does not hold the new name");
+            "the saved album does not hold the new name");
         QVERIFY(!ReadFile(album).contains("beach.png"));
         Exit(window);
     }

@@ -52,7 +52,8 @@ bool PointInto(QWidget& window) {
     const auto move = [&] {
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                  QString::number(window.winId()), QStringLiteral("--sync"),
-                 QString::number(window.width() / 2 + nudge), QString::number(window.height() / 2)});
+                 QString::number(window.width() / 2 + nudge),
+                 QString::number(window.height() / 2)});
         nudge = nudge == 0 ? 1 : 0;
     };
     QElapsedTimer moved;

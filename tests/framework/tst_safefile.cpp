@@ -3,8 +3,8 @@
 // interrupted writes, and writes that fail (a full disc, a size limit, a folder that takes no
 // new file, a state folder that cannot take the recovery copy).
 
-#include "ProcessSignals.h"
 #include "FileIdentity.h"
+#include "ProcessSignals.h"
 #include "Recovery.h"
 #include "SafeFile.h"
 #include "SystemFixture.h"

@@ -38,9 +38,7 @@ class TestSearchHistory : public QObject {
     FreshStore store_;
 
 private slots:
-    void init() {
-        store_.Open();
-    }
+    void init() { store_.Open(); }
     void cleanup() { store_.Close(); }
 
     void storedFormByteForByte() {

@@ -18,8 +18,8 @@ class ScratchMount {
 public:
     ScratchMount(const QString& dir, const char* options) : dir_(dir) {
         QDir().mkpath(dir);
-        mounted_ = options && ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0,
-                                      options) == 0;
+        mounted_ = options &&
+                   ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
     }
     ~ScratchMount() {
         if (mounted_)
