@@ -63,35 +63,20 @@ bool IsInBranch(const OutlineTree& tree, HTREEITEM item, HTREEITEM branch) {
 } // namespace
 
 CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
-    : QTreeView(parent), tree_(tree) {
+    : COutlineItemView(parent), tree_(tree) {
     model_ = std::make_unique<OutlineModel>(tree_);
 
     // Connected before the view's own handlers, so that the view's moves of the current index
     // while rows go away are known not to be the user's.
-    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
-        ++changing_;
-        flagsBeforeInsert_ = tree_.GetExpandedFlagCount();
-    });
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { ++changing_; });
     connect(model_.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++changing_; });
     connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++changing_; });
 
     setModel(model_.get());
 
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parentIndex, int first, int last) {
+            [this] {
                 --changing_;
-                // A branch the tree holds open shows open once it has something to show.
-                const HTREEITEM parentItem = ItemOf(parentIndex);
-                if (parentItem != TVI_NONE && tree_.GetExpandedFlag(parentItem) &&
-                    !isExpanded(parentIndex) && Openable(parentItem)) {
-                    applyingExpansion_ = true;
-                    expand(parentIndex);
-                    applyingExpansion_ = false;
-                }
-                // A branch put back as it was (Undo) brings its open branches with it.
-                if (tree_.GetExpandedFlagCount() > flagsBeforeInsert_)
-                    for (int row = first; row <= last; ++row)
-                        FollowBranchFlags(tree_.GetChildAt(parentItem, row));
                 FollowTreeSelection();
             });
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -100,17 +85,12 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] {
         --changing_;
-        FollowTreeExpandedFlags();
         FollowTreeSelection();
     });
     connect(model_.get(), &OutlineModel::treeSelectionChanged, this,
             [this](HTREEITEM, HTREEITEM newItem) { OnTreeSelectionChanged(newItem); });
     connect(model_.get(), &OutlineModel::itemExpandedChanged, this,
             &CAlbumoraTreeView::OnTreeExpandedChanged);
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { OnViewExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { OnViewExpanded(index, false); });
 
     setUniformRowHeights(true);
     // Titles wider than the pane scroll sideways; the column's width is ours to keep.
@@ -122,8 +102,8 @@ CAlbumoraTreeView::CAlbumoraTreeView(OutlineTree& tree, QWidget* parent)
         connect(model_.get(), signal, this, [this] { FitColumnLater(); });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { FitColumnLater(); });
     connect(model_.get(), &QAbstractItemModel::dataChanged, this, [this] { FitColumnLater(); });
-    connect(this, &QTreeView::expanded, this, [this] { FitColumnLater(); });
-    connect(this, &QTreeView::collapsed, this, [this] { FitColumnLater(); });
+    connect(this, &COutlineItemView::expanded, this, [this] { FitColumnLater(); });
+    connect(this, &COutlineItemView::collapsed, this, [this] { FitColumnLater(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setItemsExpandable(true);
@@ -217,27 +197,16 @@ bool CAlbumoraTreeView::OnCmdMsg(int id, CmdUI* ui) {
 
 void CAlbumoraTreeView::ExpandAll() {
     WaitCursor wait;
-    // Every flag in the tree first, noting the depth; the model's icons are redrawn with the
-    // layout that follows, so the flags change without a signal each.
-    int deepest = 0;
+    // Every flag in the tree first; the model's icons are redrawn with the rows made once
+    // afterwards, so the flags change without a signal each.
     {
         OutlineModel::QuietExpansion quiet(*model_);
-        ForEachItem(tree_, [this, &deepest](HTREEITEM item, int level) {
-            deepest = std::max(deepest, level);
+        ForEachItem(tree_, [this](HTREEITEM item, int) {
             if (tree_.ItemHasChildren(item))
                 tree_.Expand(item, true);
         });
     }
-    if (deepest >= kMaxOpenLevel) {
-        // The item view would open the whole depth: each branch down to the deepest level.
-        ExpandBranches(TVI_NONE, std::numeric_limits<int>::max());
-        return;
-    }
-    // Within the depth the view opens, it opens everything in one pass of its layout.
-    applyingExpansion_ = true;
-    QTreeView::expandAll();
-    applyingExpansion_ = false;
-    viewport()->update();
+    ShowTreeFlags();
     FitColumnLater();
     const QModelIndex current = currentIndex();
     if (current.isValid())
@@ -262,21 +231,16 @@ void CAlbumoraTreeView::expandRecursively(const QModelIndex& index, int depth) {
 
 void CAlbumoraTreeView::ExpandBranches(HTREEITEM top, int maxLevel) {
     WaitCursor wait;
-    // With a layout pending, each expand only records the branch; the view lays out once.
+    // With a layout pending, each flag is only recorded; the view makes its rows once.
     scheduleDelayedItemsLayout();
-    applyingExpansion_ = true;
     auto open = [this, maxLevel](HTREEITEM item, int level) {
-        if (level > maxLevel || !tree_.ItemHasChildren(item))
-            return;
-        tree_.Expand(item, true);
-        if (level < kMaxOpenLevel)
-            expand(IndexOf(item));
+        if (level <= maxLevel && tree_.ItemHasChildren(item))
+            tree_.Expand(item, true);
     };
     if (top == TVI_NONE)
         ForEachItem(tree_, open);
     else
         ForEachInBranch(tree_, top, LevelOf(tree_, top, std::numeric_limits<int>::max() - 1), open);
-    applyingExpansion_ = false;
     executeDelayedItemsLayout();
     const QModelIndex current = currentIndex();
     if (current.isValid())
@@ -285,10 +249,9 @@ void CAlbumoraTreeView::ExpandBranches(HTREEITEM top, int maxLevel) {
 
 void CAlbumoraTreeView::CollapseAll() {
     WaitCursor wait;
-    applyingExpansion_ = true;
+    scheduleDelayedItemsLayout();
     ForEachItem(tree_, [this](HTREEITEM item, int) { tree_.Expand(item, false); });
-    collapseAll();
-    applyingExpansion_ = false;
+    executeDelayedItemsLayout();
     // A selection inside a closed branch moves up to the branch's top-level item.
     HTREEITEM top = tree_.GetSelectedItem();
     while (top != TVI_NONE && tree_.GetParentItem(top) != TVI_NONE)
@@ -324,12 +287,12 @@ void CAlbumoraTreeView::FitColumnToRowsOnScreen() {
 }
 
 void CAlbumoraTreeView::resizeEvent(QResizeEvent* e) {
-    QTreeView::resizeEvent(e);
+    COutlineItemView::resizeEvent(e);
     FitColumnLater();
 }
 
 void CAlbumoraTreeView::scrollContentsBy(int dx, int dy) {
-    QTreeView::scrollContentsBy(dx, dy);
+    COutlineItemView::scrollContentsBy(dx, dy);
     if (dy != 0)
         FitColumnLater();
 }
@@ -352,7 +315,7 @@ bool CAlbumoraTreeView::viewportEvent(QEvent* e) {
         e->ignore();
         return true;
     }
-    return QTreeView::viewportEvent(e);
+    return COutlineItemView::viewportEvent(e);
 }
 
 bool CAlbumoraTreeView::event(QEvent* e) {
@@ -364,7 +327,7 @@ bool CAlbumoraTreeView::event(QEvent* e) {
             return true;
         }
     }
-    return QTreeView::event(e);
+    return COutlineItemView::event(e);
 }
 
 namespace {
@@ -372,7 +335,7 @@ namespace {
 // Keeps the item view from opening a branch itself while it handles one event.
 class NoOpeningBy {
 public:
-    NoOpeningBy(QTreeView& view, bool active)
+    NoOpeningBy(COutlineItemView& view, bool active)
         : view_(view), restore_(active && view.itemsExpandable()) {
         if (restore_)
             view_.setItemsExpandable(false);
@@ -385,7 +348,7 @@ public:
     NoOpeningBy& operator=(const NoOpeningBy&) = delete;
 
 private:
-    QTreeView& view_;
+    COutlineItemView& view_;
     bool restore_;
 };
 
@@ -414,7 +377,7 @@ void CAlbumoraTreeView::keyPressEvent(QKeyEvent* e) {
     }
     // Right and "+" open the item shown for the current one, unless it is at the deepest level.
     NoOpeningBy guard(*this, current.isValid() && !Openable(ShownItem(ItemOf(current))));
-    QTreeView::keyPressEvent(e);
+    COutlineItemView::keyPressEvent(e);
 }
 
 void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
@@ -434,7 +397,7 @@ void CAlbumoraTreeView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::RightButton) {
         // A click on the expander of an item at the deepest level selects it instead.
         NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
-        QTreeView::mousePressEvent(e);
+        COutlineItemView::mousePressEvent(e);
         return;
     }
     // The right button selects the item under the mouse, as a left click would; on empty
@@ -468,7 +431,7 @@ void CAlbumoraTreeView::mouseMoveEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
-    QTreeView::mouseMoveEvent(e);
+    COutlineItemView::mouseMoveEvent(e);
 }
 
 void CAlbumoraTreeView::mouseReleaseEvent(QMouseEvent* e) {
@@ -481,17 +444,17 @@ void CAlbumoraTreeView::mouseReleaseEvent(QMouseEvent* e) {
         // No drag began: the press selects now, as a plain click does.
         const std::unique_ptr<QMouseEvent> press = std::move(pendingPress_);
         NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(press->position().toPoint()))));
-        QTreeView::mousePressEvent(press.get());
+        COutlineItemView::mousePressEvent(press.get());
     }
     NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
-    QTreeView::mouseReleaseEvent(e);
+    COutlineItemView::mouseReleaseEvent(e);
 }
 
 void CAlbumoraTreeView::keyReleaseEvent(QKeyEvent* e) {
     // Escape ends a drag with a drop on the current target; it does not cancel the move.
     if (e->key() == Qt::Key_Escape && !e->isAutoRepeat() && drag_->IsDragging())
         drag_->EscapeReleased();
-    QTreeView::keyReleaseEvent(e);
+    COutlineItemView::keyReleaseEvent(e);
 }
 
 void CAlbumoraTreeView::dragEnterEvent(QDragEnterEvent* e) {
@@ -533,7 +496,7 @@ void CAlbumoraTreeView::SetDropHighlight(HTREEITEM item) {
 void CAlbumoraTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     if (dropHighlight_ == TVI_NONE) {
-        QTreeView::drawRow(painter, option, index);
+        COutlineItemView::drawRow(painter, option, index);
         return;
     }
     QStyleOptionViewItem row = option;
@@ -548,12 +511,12 @@ void CAlbumoraTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& o
                                  row.palette.color(group, QPalette::Text));
         }
     }
-    QTreeView::drawRow(painter, row, index);
+    COutlineItemView::drawRow(painter, row, index);
 }
 
 void CAlbumoraTreeView::mouseDoubleClickEvent(QMouseEvent* e) {
     NoOpeningBy guard(*this, !Openable(ItemOf(indexAt(e->position().toPoint()))));
-    QTreeView::mouseDoubleClickEvent(e);
+    COutlineItemView::mouseDoubleClickEvent(e);
 }
 
 void CAlbumoraTreeView::contextMenuEvent(QContextMenuEvent* e) {
@@ -570,7 +533,7 @@ void CAlbumoraTreeView::ShowContextMenu(const QPoint& viewportPos) {
 }
 
 void CAlbumoraTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
+    COutlineItemView::currentChanged(current, previous);
     if (changing_ > 0 || applyingSelection_)
         return;
     tree_.SelectItem(ItemOf(current));
@@ -588,7 +551,7 @@ void CAlbumoraTreeView::dataChanged(const QModelIndex& topLeft, const QModelInde
         viewport()->update();
         return;
     }
-    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    COutlineItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void CAlbumoraTreeView::commitData(QWidget* editor) {
@@ -596,7 +559,7 @@ void CAlbumoraTreeView::commitData(QWidget* editor) {
     // the rename marks it itself.
     const HTREEITEM item = ItemOf(currentIndex());
     const std::string before = tree_.GetItemText(item);
-    QTreeView::commitData(editor);
+    COutlineItemView::commitData(editor);
     if (modified_ && !commands_ && tree_.GetItemText(item) != before)
         modified_();
 }
@@ -609,35 +572,11 @@ void CAlbumoraTreeView::OnTreeSelectionChanged(HTREEITEM) {
 }
 
 void CAlbumoraTreeView::OnTreeExpandedChanged(const QModelIndex& index, bool expanded) {
-    if (applyingExpansion_)
-        return;
-    if (isExpanded(index) != expanded && (!expanded || Openable(ItemOf(index)))) {
-        // While redrawing is suspended (a pass over many items) the branch is only recorded
-        // and the view lays itself out once afterwards.
-        if (!updatesEnabled())
-            scheduleDelayedItemsLayout();
-        applyingExpansion_ = true;
-        setExpanded(index, expanded);
-        applyingExpansion_ = false;
-    }
-    // Closing a branch that holds the selection selects the branch.
+    // The rows have followed the flag already (the item view hears of it first). Closing a
+    // branch that holds the selection selects the branch.
     const HTREEITEM item = ItemOf(index);
     if (!expanded && IsInBranch(tree_, tree_.GetSelectedItem(), item))
         tree_.SelectItem(item);
-}
-
-void CAlbumoraTreeView::OnViewExpanded(const QModelIndex& index, bool expanded) {
-    if (applyingExpansion_)
-        return;
-    const HTREEITEM item = ItemOf(index);
-    if (expanded && !Openable(item)) {
-        // Any other way the item view found to open a branch at the deepest level is undone.
-        applyingExpansion_ = true;
-        collapse(index);
-        applyingExpansion_ = false;
-        return;
-    }
-    tree_.Expand(item, expanded);
 }
 
 void CAlbumoraTreeView::FollowTreeSelection() {
@@ -654,31 +593,6 @@ void CAlbumoraTreeView::FollowTreeSelection() {
     applyingSelection_ = false;
     if (index.isValid())
         scrollTo(index);
-}
-
-void CAlbumoraTreeView::FollowBranchFlags(HTREEITEM top) {
-    if (!tree_.IsValid(top))
-        return;
-    // With a layout pending, each expand only records the branch; the view lays out once.
-    scheduleDelayedItemsLayout();
-    applyingExpansion_ = true;
-    ForEachInBranch(
-        tree_, top, LevelOf(tree_, top, kMaxOpenLevel), [this](HTREEITEM item, int level) {
-            if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
-                expand(IndexOf(item));
-        });
-    applyingExpansion_ = false;
-}
-
-void CAlbumoraTreeView::FollowTreeExpandedFlags() {
-    if (tree_.GetExpandedFlagCount() == 0)
-        return; // nothing to open (a file just read): no walk over every item
-    applyingExpansion_ = true;
-    ForEachItem(tree_, [this](HTREEITEM item, int level) {
-        if (level < kMaxOpenLevel && tree_.GetExpandedFlag(item) && tree_.ItemHasChildren(item))
-            expand(IndexOf(item));
-    });
-    applyingExpansion_ = false;
 }
 
 bool CAlbumoraTreeView::Openable(HTREEITEM item) const {
@@ -698,10 +612,10 @@ void CAlbumoraTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     HTREEITEM item = ItemOf(index);
     int level = LevelOf(tree_, item, std::numeric_limits<int>::max() - 1);
     if (level <= kMaxOpenLevel) {
-        QTreeView::scrollTo(index, hint);
+        COutlineItemView::scrollTo(index, hint);
         return;
     }
     for (; level > kMaxOpenLevel; --level)
         item = tree_.GetParentItem(item);
-    QTreeView::scrollTo(IndexOf(item), hint);
+    COutlineItemView::scrollTo(IndexOf(item), hint);
 }

@@ -8,10 +8,10 @@
 
 #include "CommandTarget.h"
 #include "ItemList.h"
+#include "OutlineItemView.h"
 #include "OutlineModel.h"
 #include "OutlineTree.h"
 
-#include <QTreeView>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,7 +26,7 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 
-class CAlbumoraTreeView : public QTreeView, public CommandTarget {
+class CAlbumoraTreeView : public COutlineItemView, public CommandTarget {
     Q_OBJECT
 public:
     // Shows the tree, which outlives the pane.
@@ -91,11 +91,6 @@ public:
     void expandAll() { ExpandAll(); }
     void expandRecursively(const QModelIndex& index, int depth = -1);
 
-    // The view shows items down to this level (top level 1). Deeper branches keep their
-    // flags in the tree but stay closed here: the item view lays out open branches
-    // recursively and in time that grows with the square of the depth.
-    static constexpr int kMaxOpenLevel = 1000;
-
     QModelIndex IndexOf(HTREEITEM item) const { return model_->IndexOf(item); }
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     HTREEITEM ItemOf(const QModelIndex& index) const { return model_->ItemOf(index); }
@@ -132,13 +127,9 @@ protected slots:
 private:
     void OnTreeSelectionChanged(HTREEITEM newItem);
     void OnTreeExpandedChanged(const QModelIndex& index, bool expanded);
-    void OnViewExpanded(const QModelIndex& index, bool expanded);
     void ShowContextMenu(const QPoint& viewportPos);
-    // After a structure change the tree is the authority on selection and expanded flags.
+    // After a structure change the tree is the authority on the selection.
     void FollowTreeSelection();
-    void FollowTreeExpandedFlags();
-    // The open branches of an inserted branch, which the tree may hold open (a branch put back).
-    void FollowBranchFlags(HTREEITEM top);
     // The in-place label editor while one is open.
     QLineEdit* LabelEditor() const;
     bool Openable(HTREEITEM item) const; // its children may show: above the deepest level
@@ -156,9 +147,7 @@ private:
     std::vector<CommandTarget*> features_;
     int changing_ = 0; // inside a model change: the view's own moves are not the user's
     bool applyingSelection_ = false; // the tree's selection is being shown, not chosen
-    bool applyingExpansion_ = false; // the tree's expanded flags are being shown
     bool fitPending_ = false;
-    std::size_t flagsBeforeInsert_ = 0;          // the tree's expanded flags before rows came in
     std::unique_ptr<COutlineCommands> commands_; // the editing commands and the clipboard
     std::unique_ptr<CPictureFileCommands> pictureFiles_;
     std::unique_ptr<CPictureImport> import_;

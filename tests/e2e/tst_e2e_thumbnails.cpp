@@ -109,10 +109,10 @@ private slots:
         QVERIFY2(WaitForScreen(x,
                                [&](const QImage& s) {
                                    tenth = Find(s, ColourOf(10));
-                                   // 128 pixels wide at most: the small size.
+                                   // 128 pixels wide at most: the small size. The workers finish
+                                   // in any order, so wait for the whole first ten.
                                    if (tenth.isEmpty() || tenth.width() > 130)
                                        return false;
-                                   // The first ten are all there: each is drawn once made.
                                    for (int i = 1; i < 10; ++i)
                                        if (Find(s, ColourOf(i)).isEmpty())
                                            return false;

@@ -496,7 +496,7 @@ void TestOutlineView::deepBranchOpenings() {
 
     // Every branch the view opens, whichever way, stays above the deepest level.
     int deepestOpened = 0;
-    connect(view.get(), &QTreeView::expanded, view.get(), [&](const QModelIndex& index) {
+    connect(view.get(), &CAlbumoraTreeView::expanded, view.get(), [&](const QModelIndex& index) {
         deepestOpened = std::max(deepestOpened, LevelOf(tree, view->ItemOf(index), cap + 1));
     });
     // The expander sits left of the item's text; the column is made wide enough to reach it.
@@ -546,7 +546,7 @@ void TestOutlineView::deepBranchOpenings() {
         view->expandRecursively(view->IndexOf(item));
         break;
     case ViewExpand:
-        static_cast<QTreeView&>(*view).expand(view->IndexOf(item));
+        view->expand(view->IndexOf(item));
         deepestOpened = 0; // it opened and was closed again at once
         break;
     }
