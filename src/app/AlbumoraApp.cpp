@@ -193,6 +193,11 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         damaged_.push_back(std::move(*recovered.openAsIs));
     }
 
+    // The browser engine starts once the window has been drawn, so an empty start shows its
+    // window first. An album to show has the frame start it as it makes its panes instead: the
+    // engine then gets going while the album is read and the window shows, and the album's
+    // first picture comes as soon as ever.
+    engineFirst_ = recovered.changes || (!path.isEmpty() && !ending_);
     // The frame with an empty document, then the start-up document.
     OnFileNew();
     if (!frame_)
@@ -228,7 +233,7 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
 
 bool CAlbumoraApp::CreateFrame() {
     frame_ = std::make_unique<CMainFrame>(doc_.get(), this, recent_.get());
-    if (!frame_->Create()) {
+    if (!frame_->Create(engineFirst_)) {
         frame_.reset();
         return false;
     }

@@ -80,6 +80,7 @@ private:
     bool ending_ = false;      // an end signal is being carried out
     int endCode_ = 0;
     bool askingOutside_ = false; // the question about a change on disk is open
+    bool engineFirst_ = false;   // the frame starts the browser engine as it makes its panes
     // The unsaved changes opened at start: kept until they are saved.
     std::optional<recovery::Found> changesCopy_;
     // Albums a save left damaged, with the copy of each as it was before that save.

@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "EngineSurface.h"
 #include "Shell.h"
 
 #include <QAction>
@@ -93,6 +94,8 @@ CHelpWindow::CHelpWindow() : QWidget(nullptr, Qt::Window) {
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     view_ = new QWebEngineView(this);
+    // The page comes in once the window shows; the window is made ready for it.
+    PrepareEngineSurface(this);
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
 

@@ -22,6 +22,7 @@
 #include "StatusBar.h"
 #include "PageBuilder.h"
 #include "PictureDecoder.h"
+#include "PicturePaneHost.h"
 #include "ThumbnailPlace.h"
 
 #include <QApplication>
@@ -72,9 +73,9 @@ CMainFrame::~CMainFrame() {
     doc_->SetViews(nullptr);
 }
 
-bool CMainFrame::Create() {
+bool CMainFrame::Create(bool engineFirst) {
     router_ = new CommandRouter(this, this);
-    OnCreateClient();
+    OnCreateClient(engineFirst);
 
     QMenuBar* bar = router_->BuildMenuBar(ids::IDR_MAINFRAME, this);
     if (!bar)
@@ -122,11 +123,11 @@ bool CMainFrame::Create() {
     return true;
 }
 
-void CMainFrame::OnCreateClient() {
+void CMainFrame::OnCreateClient(bool engineFirst) {
     splitter_ = new CPaneSplitter(this);
     splitter_->setObjectName(QStringLiteral("ctl%1").arg(ids::AFX_IDW_PANE_FIRST));
     outline_ = new CAlbumoraTreeView(doc_->Tree(), splitter_);
-    picture_ = new CAlbumoraHtmlView(splitter_);
+    picture_ = new CPicturePaneHost(splitter_);
     // The picture column: the page, or the thumbnail sheet over it.
     place_ = new CThumbnailPlace(doc_->Tree(), picture_, picture_, splitter_);
     SetPagePictureConverter(&picturedecoder::HeifPageFile);
@@ -176,6 +177,15 @@ void CMainFrame::OnCreateClient() {
     splitter_->setStretchFactor(1, 3);
     setCentralWidget(splitter_);
     place_->RestoreFromSettings();
+    // The browser engine starts once the window, its bars and the outline have been drawn.
+    if (engineFirst)
+        picture_->Pane();
+    else
+        picture_->StartOnceDrawn();
+}
+
+CAlbumoraHtmlView* CMainFrame::PicturePane() const {
+    return picture_ ? picture_->Pane() : nullptr;
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

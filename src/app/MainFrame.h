@@ -15,6 +15,7 @@ class CAlbumoraTreeView;
 class CEmailCommands;
 class CSlideShowCommands;
 class CPaneSplitter;
+class CPicturePaneHost;
 class CSearchCommands;
 class CThumbnailPlace;
 class CommandRouter;
@@ -30,8 +31,10 @@ public:
     CMainFrame(CAlbumoraDoc* doc, CommandTarget* next, RecentFileList* recentFiles);
     ~CMainFrame() override;
 
-    // Builds the bars, the panes and the timer; false when a bar cannot be made.
-    bool Create();
+    // Builds the bars, the panes and the timer; false when a bar cannot be made. The picture
+    // pane's browser engine starts once the window has been drawn, or with engineFirst as the
+    // panes are made.
+    bool Create(bool engineFirst = false);
     // After every New and Open: the panes' initial update and the title.
     void InitialUpdate();
 
@@ -52,7 +55,10 @@ public:
 
     CPaneSplitter* Splitter() const { return splitter_; }
     CAlbumoraTreeView* OutlinePane() const { return outline_; }
-    CAlbumoraHtmlView* PicturePane() const { return picture_; }
+    // The picture pane, made now if the window has not yet been drawn.
+    CAlbumoraHtmlView* PicturePane() const;
+    // The picture pane's place, which holds it once the browser engine is up.
+    CPicturePaneHost* PicturePaneHost() const { return picture_; }
     // The picture column: the picture pane, or the thumbnail sheet in its place.
     CThumbnailPlace* PicturePlace() const { return place_; }
     QToolBar* ToolBar() const { return toolbar_; }
@@ -78,7 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnCreateClient();
+    void OnCreateClient(bool engineFirst);
     void OnSwitch();
     void OnAbout();
     // Options > Settings: the settings sheet, applied after OK.
@@ -92,7 +98,7 @@ private:
     StatusBar* status_ = nullptr;
     CPaneSplitter* splitter_ = nullptr;
     CAlbumoraTreeView* outline_ = nullptr;
-    CAlbumoraHtmlView* picture_ = nullptr;
+    CPicturePaneHost* picture_ = nullptr;
     CThumbnailPlace* place_ = nullptr;
     std::unique_ptr<CSearchCommands> search_;
     // The outline's feature commands, on the route right after the panes.

@@ -1,6 +1,9 @@
 #include "OutlineItemView.h"
 
+#include "OutlineAccessible.h"
 #include "OutlineModel.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QDateTime>
@@ -16,6 +19,7 @@
 #include <limits>
 
 COutlineItemView::COutlineItemView(QWidget* parent) : QAbstractItemView(parent) {
+    outline_accessible::Install();
     header_ = new QHeaderView(Qt::Horizontal, this);
     header_->hide();
     connect(header_, &QHeaderView::sectionResized, this, [this] {
@@ -132,6 +136,8 @@ void COutlineItemView::OnExpandedChanged(const QModelIndex& index, bool expand) 
         updateGeometries();
         viewport()->update();
     }
+    if (QAccessible::isActive() && !layoutPending_)
+        outline_accessible::ExpandedChanged(this, item);
     if (expand && isExpanded(index))
         emit expanded(index);
     else if (!expand)
@@ -149,10 +155,13 @@ void COutlineItemView::FollowItem(HTREEITEM item, std::size_t row) {
         for (HTREEITEM child = first; child != TVI_NONE; child = tree.GetNextSiblingItem(child))
             AppendShown(child, level + 1, add);
         rows_.insert(rows_.begin() + std::ptrdiff_t(row + 1), add.begin(), add.end());
+        if (QAccessible::isActive())
+            outline_accessible::RowsInserted(this, row + 1, add.size());
     } else if (!open && shown) {
-        const std::size_t end = RowOrEnd(Follower(item));
-        rows_.erase(rows_.begin() + std::ptrdiff_t(row + 1),
-                    rows_.begin() + std::ptrdiff_t(std::max(end, row + 1)));
+        const std::size_t end = std::max(RowOrEnd(Follower(item)), row + 1);
+        rows_.erase(rows_.begin() + std::ptrdiff_t(row + 1), rows_.begin() + std::ptrdiff_t(end));
+        if (QAccessible::isActive())
+            outline_accessible::RowsRemoved(this, row + 1, end - row - 1);
     }
 }
 
@@ -235,8 +244,11 @@ void COutlineItemView::Rebuild() {
     hint_ = 0;
     rowHeight_ = 0;
     const OutlineTree* tree = Tree();
-    if (!tree)
+    if (!tree) {
+        if (QAccessible::isActive())
+            outline_accessible::RowsReset(this);
         return;
+    }
     if (tree->GetExpandedFlagCount() == 0) {
         // Nothing open (a file just read): only the top level, without a look at each item.
         rows_.reserve(std::size_t(tree->GetChildCount(TVI_NONE)));
@@ -249,6 +261,8 @@ void COutlineItemView::Rebuild() {
             AppendShown(top, 0, rows_);
     }
     rows_.shrink_to_fit();
+    if (QAccessible::isActive())
+        outline_accessible::RowsReset(this);
 }
 
 void COutlineItemView::EnsureRows() const {
@@ -316,6 +330,8 @@ void COutlineItemView::rowsInserted(const QModelIndex& parentIndex, int start, i
                 if (const HTREEITEM child = tree->GetChildAt(parent, r); child != TVI_NONE)
                     AppendShown(child, level, add);
             rows_.insert(rows_.begin() + std::ptrdiff_t(at), add.begin(), add.end());
+            if (QAccessible::isActive())
+                outline_accessible::RowsInserted(this, at, add.size());
         }
         if (parent == TVI_NONE && start == 0)
             rowHeight_ = 0;
@@ -335,9 +351,10 @@ void COutlineItemView::rowsAboutToBeRemoved(const QModelIndex& parentIndex, int 
         if (from < 0)
             scheduleDelayedItemsLayout(); // the rows are made again from the tree
         if (from >= 0) {
-            const std::size_t to = RowOrEnd(FollowerOfRows(parent, end));
-            rows_.erase(rows_.begin() + std::ptrdiff_t(from),
-                        rows_.begin() + std::ptrdiff_t(std::max(to, std::size_t(from))));
+            const std::size_t to = std::max(RowOrEnd(FollowerOfRows(parent, end)), std::size_t(from));
+            rows_.erase(rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to));
+            if (QAccessible::isActive())
+                outline_accessible::RowsRemoved(this, std::size_t(from), to - std::size_t(from));
         }
         if (parent == TVI_NONE && start == 0)
             rowHeight_ = 0;
@@ -357,6 +374,23 @@ void COutlineItemView::currentChanged(const QModelIndex& current, const QModelIn
         }
     }
     QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive())
+        outline_accessible::CurrentChanged(this, ItemAt(current));
+}
+
+void COutlineItemView::selectionChanged(const QItemSelection& selected,
+                                        const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (QAccessible::isActive())
+        outline_accessible::SelectionChanged(this, selected, deselected);
+}
+
+void COutlineItemView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QList<int>& roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (QAccessible::isActive() && topLeft == bottomRight &&
+        (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+        outline_accessible::TitleChanged(this, ItemAt(topLeft));
 }
 
 std::size_t COutlineItemView::VisibleRowCount() const {

@@ -5,6 +5,7 @@
 // tree's own expanded flags; the view keeps no state per open branch. It draws, scrolls,
 // selects and edits like the standard tree view, and offers the same-named members for what
 // the pane and its callers use of one (isExpanded, expand, collapse, expanded, header, ...).
+// Assistive technology sees it as a tree of its shown rows (OutlineAccessible).
 
 #include "OutlineTree.h"
 
@@ -98,6 +99,9 @@ protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     OutlineTree* Tree() const;
