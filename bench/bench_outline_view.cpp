@@ -17,10 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

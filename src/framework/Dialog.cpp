@@ -41,22 +41,6 @@ bool HasMnemonic(const QString& text) {
     return false;
 }
 
-// "&Name && more" as a label without a buddy shows it: "Name & more".
-QString StripMnemonics(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
-                out += QLatin1Char('&');
-                ++i;
-            }
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 bool TakesFocus(const res::ControlTemplate& c) {
     switch (c.kind) {
     case res::ControlKind::Label:
@@ -128,7 +112,7 @@ void Dialog::Build(const res::DialogTemplate* tmpl) {
     }
     for (QLabel* l : labels) {
         if (!l->buddy() && l->textFormat() != Qt::RichText && l->pixmap().isNull())
-            l->setText(StripMnemonics(l->text()));
+            l->setText(WithoutMnemonics(l->text()));
     }
     for (QGroupBox* g : groups)
         g->lower();

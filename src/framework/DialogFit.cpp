@@ -22,21 +22,6 @@ constexpr int kSlack = 2;
 // A label this many dialog-unit lines high (eight units each) or more wraps its text.
 constexpr int kMultiLineUnits = 16;
 
-QString WithoutMnemonic(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
-                out += QLatin1Char('&');
-                ++i;
-            }
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 int TextWidth(const QWidget* w, const QString& shown) {
     return int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(shown)));
 }
@@ -69,7 +54,7 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         const int across = frame.left() + frame.right() + 2 * label->margin();
         const int down = frame.top() + frame.bottom() + 2 * label->margin();
         // Only a label with a buddy draws a mnemonic; another shows its text as it is.
-        const QString text = label->buddy() ? WithoutMnemonic(label->text()) : label->text();
+        const QString text = label->buddy() ? WithoutMnemonics(label->text()) : label->text();
         const bool multiLine =
             text.contains(QLatin1Char('\n')) || place.height() >= kMultiLineUnits * lineHeight / 8;
         if (!multiLine) {
@@ -97,7 +82,7 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         }
         const QRect room = w->style()->subElementRect(contents, &opt, w);
         const int around = place.width() - room.width();
-        need.setWidth(std::max(need.width(), TextWidth(button, WithoutMnemonic(button->text())) +
+        need.setWidth(std::max(need.width(), TextWidth(button, WithoutMnemonics(button->text())) +
                                                  around + padding + kSlack));
         return need;
     }
@@ -111,7 +96,7 @@ QSize NeededSize(const FitPlace& p, const QRect& place, int lineHeight) {
         opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         const QRect title =
             w->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
-        const int text = TextWidth(group, WithoutMnemonic(group->title()));
+        const int text = TextWidth(group, WithoutMnemonics(group->title()));
         // The title keeps its indent on both sides.
         need.setWidth(std::max(need.width(), std::max(title.left(), 0) * 2 + text + kSlack));
         return need;
@@ -332,6 +317,21 @@ private:
 };
 
 } // namespace
+
+QString WithoutMnemonics(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 QSize FitControlsToTexts(const std::vector<FitPlace>& places, QSize templateSize) {
     if (places.empty())

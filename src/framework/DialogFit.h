@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLineEdit;
+class QString;
 class QWidget;
 
 struct FitPlace {
@@ -20,6 +21,9 @@ struct FitPlace {
     QRect place;         // the template's place in pixels
     bool hidden = false; // hidden by the template: it takes no room and is never moved
 };
+
+// A control's text as it shows: "&Name && more" is "Name & more".
+QString WithoutMnemonics(const QString& text);
 
 // Grows every control whose text does not fit: labels, check and radio boxes, buttons and group
 // titles to the right, labels of two lines or more downwards. A control that a grown or moved

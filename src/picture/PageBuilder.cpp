@@ -2,6 +2,7 @@
 
 #include "DiscMode.h"
 #include "Drives.h"
+#include "ResourceStrings.h"
 #include "Resources.h"
 #include "Settings.h"
 #include "Text.h"
@@ -245,11 +246,9 @@ std::string ScriptBody(std::string_view script) {
 }
 
 std::string FormatPageScript(std::string_view script, int scaleMode) {
-    std::string out(script);
-    const std::size_t at = out.find("%d");
-    if (at != std::string::npos)
-        out.replace(at, 2, std::to_string(scaleMode));
-    return out;
+    return FormatText(QString::fromUtf8(script.data(), qsizetype(script.size())),
+                      {QString::number(scaleMode)})
+        .toStdString();
 }
 
 std::string BuildItemPage(std::string_view title, std::string_view caption,

@@ -47,5 +47,6 @@ std::string BuildItemPage(std::string_view title, std::string_view caption,
                           std::string_view location, const std::string& script,
                           const std::string& htmlText);
 
-// The page script with its one "%d" replaced by the scale mode.
+// The page script, a text of the program's resources, with its "%d" filled with the scale mode
+// (by the resource strings' formatter, as every such text is).
 std::string FormatPageScript(std::string_view script, int scaleMode);

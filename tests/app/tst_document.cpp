@@ -1,12 +1,13 @@
 // The document's life cycle in the real main window: open, save, save as, the backup copy,
 // the automatic save, the re-entry guards and saves that fail.
 
-#include "AppFixture.h"
 #include "AlbumoraHtmlView.h"
+#include "AppFixture.h"
 #include "Ids.h"
 #include "InstanceFixture.h"
 #include "MessageBox.h"
 #include "RecentFileList.h"
+#include "SystemFixture.h"
 #include "Unprivileged.h"
 
 #include <QAbstractButton>
@@ -23,28 +24,6 @@
 using namespace fixture;
 
 namespace {
-
-// A small file system of its own, for a full disk or a read-only folder.
-class ScratchMount {
-public:
-    ScratchMount(const QString& dir, const char* options) : dir_(dir) {
-        QDir().mkpath(dir);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
-    }
-    ~ScratchMount() {
-        if (mounted_)
-            ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    bool RemountReadOnly() {
-        return ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
-                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QString dir_;
-    bool mounted_ = false;
-};
 
 // Another program replaces the album: a new file under its name, or the same file rewritten.
 void ChangeElsewhere(const QString& album, const QByteArray& bytes, bool inPlace) {

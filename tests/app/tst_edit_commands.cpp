@@ -2,8 +2,8 @@
 // outline and in the picture pane (whose browser would keep the standard editing keys for
 // itself), the menu, the toolbar and the context menu, the document's modified flag, and the
 // clipboard living across New and Open.
-#include "MainWindowFixture.h"
 #include "CommandBars.h"
+#include "MainWindowFixture.h"
 #include "MessageBox.h"
 #include "OutlineCommands.h"
 

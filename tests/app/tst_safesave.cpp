@@ -9,6 +9,7 @@
 #include "ProcessSignals.h"
 #include "Recovery.h"
 #include "RecoveryOffer.h"
+#include "SystemFixture.h"
 #include "Unprivileged.h"
 
 #include <QDialog>
@@ -238,23 +239,6 @@ ChildResult RunChild(const QStringList& args, const QProcessEnvironment& env, bo
         qWarning("child: %s", err.constData());
     return r;
 }
-
-class ScratchMount {
-public:
-    ScratchMount(const QString& dir, const char* options) : dir_(dir) {
-        QDir().mkpath(dir);
-        mounted_ = options && ::mount("tmpfs", S(dir).c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~ScratchMount() {
-        if (mounted_)
-            ::umount2(S(dir_).c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    QString dir_;
-    bool mounted_ = false;
-};
 
 // The recovery copies waiting: the copy files and the descriptions.
 QStringList Copies() {

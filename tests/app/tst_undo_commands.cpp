@@ -2,8 +2,8 @@
 // name the step, their keys with the focus in the outline and in the picture pane, the item put
 // back selected, shown and opened as it was, the label editor's own typing, and the album's
 // modified mark.
-#include "MainWindowFixture.h"
 #include "CommandBars.h"
+#include "MainWindowFixture.h"
 #include "MessageBox.h"
 #include "StatusBar.h"
 

@@ -5,6 +5,7 @@
 #include "AlbumoraDoc.h"
 #include "Archive.h"
 #include "OutlineFile.h"
+#include "SystemFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using fixture::Reap;
 
 namespace {
 
@@ -67,15 +70,6 @@ std::string SavedBytes(const OutlineTree& tree) {
 bool Mapped(const QString& path) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
-}
-
-bool Reap(pid_t child) {
-    int status = 0;
-    pid_t r;
-    do
-        r = ::waitpid(child, &status, 0);
-    while (r < 0 && errno == EINTR);
-    return r == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // it and Ctrl+Q ending the program. The file holds the names as titles and the drive form as
 // locations.
 
+#include "AlbumEntries.h"
 #include "XWindows.h"
 
 #include <QApplication>
@@ -20,32 +21,10 @@ namespace {
 
 using namespace e2e;
 
-void Keys(const QString& keys) {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-}
-
-void Type(const QString& text) {
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-}
-
-// True once the window has the keyboard, within the timeout; this program's events go on.
-bool WaitUntilActive(const QString& window, int timeoutMs = 20000) {
-    return Activate(window, timeoutMs);
-}
-
 // A visible window of that name that has the keyboard.
 QString WaitForActiveWindow(const QString& namePattern, int timeoutMs = 20000) {
     const QString id = WaitForWindow(namePattern, timeoutMs);
-    return !id.isEmpty() && WaitUntilActive(id, timeoutMs) ? id : QString();
-}
-
-// True once that window is no longer shown (another of the same name may be).
-bool WaitForWindowIdGone(const QString& namePattern, const QString& id, int timeoutMs = 20000) {
-    return WaitUntil([&] { return !FindWindows(namePattern).contains(id); }, timeoutMs);
-}
-
-bool WaitForSize(const QString& path, int timeoutMs) {
-    return WaitForFile(path, -1, timeoutMs);
+    return !id.isEmpty() && Activate(id, timeoutMs) ? id : QString();
 }
 
 QString WaitForClipboard(const QString& expected, int timeoutMs) {
@@ -57,23 +36,6 @@ QString WaitForClipboard(const QString& expected, int timeoutMs) {
         },
         timeoutMs);
     return text;
-}
-
-QByteArray Entry(int level, const QByteArray& title, const QByteArray& location) {
-    QByteArray out;
-    const auto word = [&out](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            out += char((v >> (8 * i)) & 0xFF);
-    };
-    word(quint32(level));
-    for (const QByteArray& text : {title, QByteArray(), location}) {
-        out += char(text.size()); // every text here is shorter than 255 bytes
-        out += text;
-    }
-    word(0);
-    word(0);
-    word(0);
-    return out;
 }
 
 } // namespace
@@ -110,23 +72,20 @@ private slots:
         // the first key may reach the window before it has the keyboard: pressed once more.
         QString chooser;
         for (int attempt = 0; attempt < 2 && chooser.isEmpty(); ++attempt) {
-            Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            QVERIFY(WaitUntilActive(window));
-            Keys(QStringLiteral("F3"));
+            QVERIFY(Keys(window, QStringLiteral("F3")));
             chooser = WaitForActiveWindow(QStringLiteral("^Import Pictures$"), 15000);
         }
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        Type(QStringLiteral("\"beach panorama.jpg\" \"Anna 07.png\" \"garden.jpeg\""));
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForWindowIdGone(QStringLiteral("^Import Pictures$"), chooser),
-                 "the chooser did not take the pictures");
+        QVERIFY(Type(chooser,
+                     QStringLiteral("\"beach panorama.jpg\" \"Anna 07.png\" \"garden.jpeg\"")));
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        QVERIFY2(WaitForWindowIdGone(chooser), "the chooser did not take the pictures");
 
         // The option dialog: nothing is selected, so the indent box is off and the focus is on
         // "Use file names as titles"; Space ticks it, Enter is OK.
         const QString options = WaitForActiveWindow(QStringLiteral("^Import Pictures$"));
         QVERIFY2(!options.isEmpty() && options != chooser, "no Import Pictures dialog");
-        Keys(QStringLiteral("space"));
-        Keys(QStringLiteral("Return"));
+        QVERIFY(Keys(options, QStringLiteral("space Return")));
         QVERIFY(WaitForWindowGone(QStringLiteral("^Import Pictures$")));
 
         // The album has changes: the title bar says so.
@@ -134,41 +93,38 @@ private slots:
                  "the title bar does not mark the unsaved album");
 
         // F2 on the first item: its picture field shows the file as this desktop names it.
-        QVERIFY(WaitUntilActive(window));
-        Keys(QStringLiteral("F2"));
-        QVERIFY2(!WaitForActiveWindow(QStringLiteral("^Edit$")).isEmpty(), "no Edit dialog");
-        Keys(QStringLiteral("Tab")); // from the title to the picture field
-        Keys(QStringLiteral("ctrl+a"));
-        Keys(QStringLiteral("ctrl+c"));
+        QVERIFY(Keys(window, QStringLiteral("F2")));
+        const QString edit = WaitForActiveWindow(QStringLiteral("^Edit$"));
+        QVERIFY2(!edit.isEmpty(), "no Edit dialog");
+        // From the title to the picture field, and its text copied.
+        QVERIFY(Keys(edit, QStringLiteral("Tab ctrl+a ctrl+c")));
         const QString shown = pictures + QStringLiteral("/Anna 07.png");
         QCOMPARE(WaitForClipboard(shown, 15000), shown);
-        Keys(QStringLiteral("Escape"));
+        QVERIFY(Keys(edit, QStringLiteral("Escape")));
         QVERIFY(WaitForWindowGone(QStringLiteral("^Edit$")));
 
         // Ctrl+S: an untitled album asks for its name.
-        QVERIFY(WaitUntilActive(window));
-        Keys(QStringLiteral("ctrl+s"));
-        QVERIFY2(!WaitForActiveWindow(QStringLiteral("^Save As$")).isEmpty(),
-                 "no Save As chooser");
-        Keys(QStringLiteral("ctrl+a"));
-        Type(album);
-        Keys(QStringLiteral("Return"));
-        QVERIFY2(WaitForSize(album, 20000), "the album was not saved");
+        QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
+        const QString saveAs = WaitForActiveWindow(QStringLiteral("^Save As$"));
+        QVERIFY2(!saveAs.isEmpty(), "no Save As chooser");
+        QVERIFY(Keys(saveAs, QStringLiteral("ctrl+a")));
+        QVERIFY(Type(saveAs, album));
+        QVERIFY(Keys(saveAs, QStringLiteral("Return")));
+        QVERIFY2(WaitForFile(album, -1, 20000), "the album was not saved");
         QVERIFY2(!WaitForWindow(QStringLiteral("^Family.abm - Albumora$")).isEmpty(),
                  "the saved album's title still carries the mark");
 
         // The names as titles, sorted as imported; the locations in drive form.
         QFile file(album);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray expected = QByteArray::fromHex("03000000") +
-                                    Entry(1, "Anna 07", "C:\\Pictures\\Anna 07.png") +
-                                    Entry(1, "beach panorama", "C:\\Pictures\\beach panorama.jpg") +
-                                    Entry(1, "garden", "C:\\Pictures\\garden.jpeg");
+        const QByteArray expected =
+            QByteArray::fromHex("03000000") + Entry(1, "Anna 07", {}, "C:\\Pictures\\Anna 07.png") +
+            Entry(1, "beach panorama", {}, "C:\\Pictures\\beach panorama.jpg") +
+            Entry(1, "garden", {}, "C:\\Pictures\\garden.jpeg");
         QCOMPARE(file.readAll().toHex(' '), expected.toHex(' '));
 
         // Ctrl+Q ends the program: nothing is left to ask about.
-        QVERIFY(WaitUntilActive(window));
-        Keys(QStringLiteral("ctrl+q"));
+        QVERIFY(Keys(window, QStringLiteral("ctrl+q")));
         QVERIFY2(program.waitForFinished(30000), "Ctrl+Q did not end the program");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

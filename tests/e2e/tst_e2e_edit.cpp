@@ -3,6 +3,7 @@
 // a caption, indents one, cuts a branch and pastes it above the first item, saves, and the
 // file holds exactly the album made.
 
+#include "AlbumEntries.h"
 #include "XWindows.h"
 
 #include <QDir>
@@ -12,30 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
 using namespace e2e;
-
-// One item entry of an album file: the level, three short texts, three reserved words.
-QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption = {},
-                 const QByteArray& location = {}) {
-    QByteArray out;
-    const auto word = [&out](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            out += char((v >> (8 * i)) & 0xFF);
-    };
-    word(quint32(level));
-    for (const QByteArray& text : {title, caption, location}) {
-        out += char(text.size()); // every text here is shorter than 255 bytes
-        out += text;
-    }
-    word(0);
-    word(0);
-    word(0);
-    return out;
-}
-
-} // namespace
 
 class TestE2eEdit : public QObject {
     Q_OBJECT

@@ -63,11 +63,6 @@ bool WriteAlbum(const QString& path, const std::string& title, const std::string
            f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The program's picture page files (in its private folder in the temporary folder) that hold
 // this text.
 bool PageFileHolds(const QByteArray& text) {
@@ -75,7 +70,7 @@ bool PageFileHolds(const QByteArray& text) {
     while (it.hasNext()) {
         const QString file = it.next();
         if (file.endsWith(QLatin1String(".htm")) || file.endsWith(QLatin1String(".html")))
-            if (Read(file).contains(text))
+            if (ReadFile(file).contains(text))
                 return true;
     }
     return false;
@@ -155,9 +150,9 @@ private slots:
         // Saved, the album holds the new location.
         QVERIFY(Keys(window, QStringLiteral("ctrl+s")));
         QVERIFY2(
-            WaitUntil([&] { return Read(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
-                 "the saved album does not hold the new name");
-        QVERIFY(!Read(album).contains("beach.png"));
+            WaitUntil([&] { return ReadFile(album).contains("C:\\Pictures\\harbour.png"); }, 10000),
+            "the saved album does not hold the new name");
+        QVERIFY(!ReadFile(album).contains("beach.png"));
         Exit(window);
     }
 

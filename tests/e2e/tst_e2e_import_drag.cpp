@@ -3,6 +3,7 @@
 // pointer's shape and the mouse grab watched from outside), picture files are dropped on the
 // outline from another program, and the saved file holds exactly the album made.
 
+#include "AlbumEntries.h"
 #include "XWindows.h"
 
 #include <QApplication>
@@ -42,6 +43,33 @@ void Button(bool down) {
     Xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
+// Puts the pointer over the middle of one of this test's own windows, wherever the window
+// manager has placed it, and waits until the window knows it is there. A move that comes while
+// the window is still being placed may pass unseen: the pointer is moved again now and then,
+// a pixel aside, until the window has seen it come in.
+bool PointInto(QWidget& window) {
+    int nudge = 0;
+    const auto move = [&] {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                 QString::number(window.winId()), QStringLiteral("--sync"),
+                 QString::number(window.width() / 2 + nudge),
+                 QString::number(window.height() / 2)});
+        nudge = nudge == 0 ? 1 : 0;
+    };
+    QElapsedTimer moved;
+    moved.start();
+    move();
+    return WaitUntil([&] {
+        if (window.underMouse())
+            return true;
+        if (moved.elapsed() > 2000) {
+            move();
+            moved.restart();
+        }
+        return false;
+    });
+}
+
 // The pointer moved in small steps, as a hand moves it.
 void Glide(const QPoint& from, const QPoint& to, int steps = 8) {
     for (int i = 1; i <= steps; ++i)
@@ -74,25 +102,6 @@ bool HandWaitForCursorOtherThan(const XServer::Cursor& shape, int timeoutMs = kW
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // between two looks
     }
     return false;
-}
-
-// One item entry of an album file: the level, three short texts, three reserved words.
-QByteArray Entry(int level, const QByteArray& title, const QByteArray& caption = {},
-                 const QByteArray& location = {}) {
-    QByteArray out;
-    const auto word = [&out](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            out += char((v >> (8 * i)) & 0xFF);
-    };
-    word(quint32(level));
-    for (const QByteArray& text : {title, caption, location}) {
-        out += char(text.size()); // every text here is shorter than 255 bytes
-        out += text;
-    }
-    word(0);
-    word(0);
-    word(0);
-    return out;
 }
 
 // A picture item as Import Pictures makes it: the location is its title and its picture.
@@ -174,8 +183,7 @@ private slots:
         forbidden.setGeometry(1100, 850, 120, 100);
         forbidden.show();
         QVERIFY(QTest::qWaitForWindowExposed(&forbidden, 30000));
-        MoveTo(forbidden.geometry().center());
-        QVERIFY(WaitUntil([&] { return forbidden.underMouse(); }));
+        QVERIFY2(PointInto(forbidden), "the pointer did not come over the test's own window");
         const XServer::Cursor noEntry = x.CurrentCursor();
         forbidden.hide();
         QImage drawn(QStringLiteral(ALBUMORA_DRAG_CURSOR));
@@ -291,8 +299,7 @@ private slots:
         };
         source.show();
         QVERIFY(QTest::qWaitForWindowExposed(&source, 30000));
-        MoveTo(sourceAt);
-        QVERIFY(WaitUntil([&] { return source.underMouse(); }));
+        QVERIFY2(PointInto(source), "the pointer did not come over the files' window");
         Button(true);
         QTRY_VERIFY_WITH_TIMEOUT(source.result != Qt::IgnoreAction, 20000);
         const QString dropOptions = WaitForWindowThat(QStringLiteral("^Import Pictures$"), small);

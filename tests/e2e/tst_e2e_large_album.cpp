@@ -109,10 +109,11 @@ private slots:
                 continue;
             }
             Keys(window, QStringLiteral("ctrl+s"));
-            saved = WaitUntil(
-                [&] { return ReadFile(album) == expected || !FindWindow(question).isEmpty(); },
-                20000) &&
-                    ReadFile(album) == expected;
+            saved =
+                WaitUntil(
+                    [&] { return ReadFile(album) == expected || !FindWindow(question).isEmpty(); },
+                    20000) &&
+                ReadFile(album) == expected;
         }
         QVERIFY2(saved, "Ctrl+S did not write the album that was open");
         QCOMPARE(program.state(), QProcess::Running);

@@ -7,27 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
 using namespace e2e;
-
-// "x,y wxh" of a window as the window manager has it.
-QString Geometry(const QString& window) {
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), window});
-    const QRegularExpression re(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(out);
-    return m.hasMatch() ? QStringLiteral("%1,%2 %3x%4")
-                              .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4))
-                        : out;
-}
-
-} // namespace
 
 class TestE2eNewcomer : public QObject {
     Q_OBJECT
@@ -73,7 +57,7 @@ private slots:
                  QStringLiteral("860"), QStringLiteral("620")});
         Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
                  QStringLiteral("150"), QStringLiteral("110")});
-        const QString left = Geometry(window);
+        const QRect left = WindowGeometry(window);
 
         // File, Exit.
         QVERIFY(Keys(window, QStringLiteral("alt+f x")));
@@ -87,8 +71,8 @@ private slots:
         window = WaitForWindow(QStringLiteral("^Trip.abm - Albumora$"), 60000);
         QVERIFY2(!window.isEmpty(), "the second start showed no album");
         // Shown, the window is placed by the window manager: it settles where it was left.
-        WaitUntil([&] { return Geometry(window) == left; }, 10000);
-        QCOMPARE(Geometry(window), left);
+        WaitUntil([&] { return WindowGeometry(window) == left; }, 10000);
+        QCOMPARE(WindowGeometry(window), left);
 
         second.terminate();
         if (!second.waitForFinished(10000))

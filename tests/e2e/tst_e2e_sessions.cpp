@@ -183,16 +183,8 @@ private slots:
         QVERIFY(!chooser.isEmpty());
         // The second entry of the list, in the dialog's own units (216 x 148; the list starts at
         // 43 and its entries are a line of the dialog font, 8 units, high).
-        const QStringList geometry =
-            Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), chooser})
-                .split(QLatin1Char('\n'));
-        int width = 0, height = 0;
-        for (const QString& line : geometry) {
-            if (line.startsWith(QLatin1String("WIDTH=")))
-                width = line.mid(6).toInt();
-            if (line.startsWith(QLatin1String("HEIGHT=")))
-                height = line.mid(7).toInt();
-        }
+        const QRect geometry = WindowGeometry(chooser);
+        const int width = geometry.width(), height = geometry.height();
         QVERIFY(width > 0 && height > 0);
         const int x = width * 40 / 216;
         const int y = height * (43 + 13) / 148;

@@ -22,17 +22,7 @@ namespace {
 
 constexpr int kTimeout = 30000;
 
-QVariant Js(QWebEngineView* view, const QString& code) {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(code, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kTimeout))
-        return QStringLiteral("<no answer>");
-    return result;
-}
+using page_script::Js;
 
 std::string MakePicture(const QString& name, QColor colour) {
     const QString folder = QDir::homePath() + "/Pictures";

@@ -60,7 +60,10 @@ private slots:
     void importShowPickOpenAndShow() {
         const XServer x;
         QVERIFY(x.IsOpen());
-        const QString folder = QDir::home().filePath(QStringLiteral("Pictures/Fifty"));
+        // In the Pictures folder of the home, where the chooser opens: the names are typed at
+        // once, with no folder to go into first (the chooser may still be moving the focus
+        // about as it shows a folder, and take keys from the name field).
+        const QString folder = QDir::home().filePath(QStringLiteral("Pictures"));
         QVERIFY(QDir().mkpath(folder));
         QStringList names;
         for (int i = 1; i <= kPictures; ++i) {
@@ -83,9 +86,8 @@ private slots:
         QVERIFY(Keys(window, QStringLiteral("F3")));
         const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"), big);
         QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        QVERIFY(Type(chooser, folder + QLatin1Char('/')));
-        QVERIFY(Keys(chooser, QStringLiteral("Return Tab End shift+Tab")));
-        QVERIFY(Type(chooser, QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"')));
+        QVERIFY(Type(chooser,
+                     QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"')));
         QVERIFY(Keys(chooser, QStringLiteral("Return")));
         const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"), small);
         QVERIFY2(!options.isEmpty(), "no Import Pictures dialog");
@@ -96,9 +98,11 @@ private slots:
 
         // Ctrl+T, then small thumbnails from the View menu: the first screenful of the fifty.
         QVERIFY(Keys(window, QStringLiteral("ctrl+t")));
-        QVERIFY2(WaitForScreen(x, [](const QImage& s) {
-                     return !Find(s, ColourOf(2)).isEmpty() && !Find(s, ColourOf(3)).isEmpty();
-                 }),
+        QVERIFY2(WaitForScreen(x,
+                               [](const QImage& s) {
+                                   return !Find(s, ColourOf(2)).isEmpty() &&
+                                          !Find(s, ColourOf(3)).isEmpty();
+                               }),
                  "no thumbnails after Ctrl+T");
         QVERIFY(Keys(window, QStringLiteral("alt+v a")));
         QRect tenth;
@@ -114,11 +118,7 @@ private slots:
                                            return false;
                                    return true;
                                }),
-                 "the tenth thumbnail is not on the screen");
-        const QImage sheet = x.Screen();
-        sheet.save(QDir::temp().filePath(QStringLiteral("thumbnail-sheet.png")));
-        for (int i = 1; i <= 10; ++i)
-            QVERIFY2(!Find(sheet, ColourOf(i)).isEmpty(), qPrintable(names[i - 1] + " not shown"));
+                 "the first ten small thumbnails are not on the screen");
 
         // A click on the tenth selects its item: its title shows in the outline, highlighted.
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),

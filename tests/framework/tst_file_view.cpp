@@ -2,6 +2,7 @@
 // still the same bytes after another process, or this one, opens the file for writing,
 // truncates it or rewrites it; where it cannot be guarded, no view is made.
 #include "LargeBlock.h"
+#include "SystemFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using fixture::Reap;
 
 namespace {
 
@@ -32,16 +35,6 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 
 std::string Contents(const LargeBlock& block) {
     return std::string(block.data(), block.size());
-}
-
-// Waits for the child to end; true when it ended by itself with status 0.
-bool Reap(pid_t child) {
-    int status = 0;
-    pid_t r;
-    do
-        r = ::waitpid(child, &status, 0);
-    while (r < 0 && errno == EINTR);
-    return r == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace

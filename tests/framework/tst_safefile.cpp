@@ -3,10 +3,11 @@
 // interrupted writes, and writes that fail (a full disc, a size limit, a folder that takes no
 // new file, a state folder that cannot take the recovery copy).
 
-#include "ProcessSignals.h"
 #include "FileIdentity.h"
+#include "ProcessSignals.h"
 #include "Recovery.h"
 #include "SafeFile.h"
+#include "SystemFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 #include <functional>
+
+using fixture::ScratchMount;
 
 namespace {
 
@@ -98,23 +101,6 @@ int Code(const safefile::Result& r) {
         return 3;
     return r.error == EFBIG ? 4 : r.error == ENOSPC ? 5 : r.error == EACCES ? 6 : 7;
 }
-
-class ScratchMount {
-public:
-    ScratchMount(const QString& dir, const char* options) : dir_(dir) {
-        QDir().mkpath(dir);
-        mounted_ = ::mount("tmpfs", S(dir).c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~ScratchMount() {
-        if (mounted_)
-            ::umount2(S(dir_).c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    QString dir_;
-    bool mounted_ = false;
-};
 
 } // namespace
 

@@ -34,6 +34,9 @@
 namespace {
 
 constexpr int kLoadTimeout = 30000;
+// A print at printer resolution is the engine's heaviest work: on a machine loaded many times
+// over it has taken more than half a minute.
+constexpr int kPrintTimeout = 180000;
 
 constexpr const char* kShowOnePage = "--show-one-page";
 
@@ -301,7 +304,7 @@ private slots:
         QSignalSpy finished(&View(), &QWebEngineView::printFinished);
         QVERIFY(View().PrintToPrinter(printer));
         QVERIFY(!View().IsCommandEnabled(ids::ID_FILE_PRINT));
-        QVERIFY(finished.wait(kLoadTimeout));
+        QVERIFY(finished.wait(kPrintTimeout));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(View().IsCommandEnabled(ids::ID_FILE_PRINT));
 
@@ -548,15 +551,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QString("Web page"), kLoadTimeout);
         Js(View(), "window.first = true;");
         // The engine refuses the click itself, and says so on the page's console.
-        QSignalSpy console(qobject_cast<CPicturePage*>(View().page()), &CPicturePage::consoleMessage);
+        QSignalSpy console(qobject_cast<CPicturePage*>(View().page()),
+                           &CPicturePage::consoleMessage);
         QVERIFY(console.isValid());
         QVERIFY(Click("go"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(console.begin(), console.end(),
-                        [&](const QList<QVariant>& m) {
-                            return m.at(0).toString().contains(planted_.toString());
-                        }),
-            kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(console.begin(), console.end(),
+                                             [&](const QList<QVariant>& m) {
+                                                 return m.at(0).toString().contains(
+                                                     planted_.toString());
+                                             }),
+                                 kLoadTimeout);
         QVERIFY(Settle(View()));
         QCOMPARE(Js(View(), "window.first").toBool(), true);
         QCOMPARE(Title(), QString("Web page"));

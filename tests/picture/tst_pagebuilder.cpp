@@ -233,6 +233,8 @@ private slots:
     void scriptFormat() {
         QCOMPARE(FormatPageScript("<SCRIPT>\r\nvar ScaleMode = %d; x;\r\n</SCRIPT>\r\n", 2),
                  std::string("<SCRIPT>\r\nvar ScaleMode = 2; x;\r\n</SCRIPT>\r\n"));
+        QCOMPARE(FormatPageScript("w = '100%%'; m = %d; n = '%'", 0),
+                 std::string("w = '100%'; m = 0; n = '%'"));
         QCOMPARE(ScriptBody("<SCRIPT>\r\na;\r\nb;\r\n</SCRIPT>\r\n"), std::string("\na;\nb;\n"));
     }
 

@@ -1,9 +1,9 @@
 // The Search dialog through its real widgets: the options, the multi-word group as the text
 // changes, the two messages, and the history it reads when it opens and writes when it closes.
+#include "FreshStore.h"
 #include "Ids.h"
 #include "MessageTypes.h"
 #include "ModalDriver.h"
-#include "ProfileStore.h"
 #include "SearchDialog.h"
 #include "SearchHistoryCombo.h"
 #include "Shell.h"
@@ -78,7 +78,7 @@ QStringList Rows(QComboBox* combo) {
 
 class TestSearchDialog : public QObject {
     Q_OBJECT
-    std::optional<ProfileStore> store_;
+    FreshStore store_;
     std::unique_ptr<OutlineTree> tree_;
     std::unique_ptr<TrackedItemList> results_;
 
@@ -96,11 +96,7 @@ class TestSearchDialog : public QObject {
 
 private slots:
     void init() {
-        const QString path = qEnvironmentVariable("ALBUMORA_PROFILE");
-        QVERIFY2(!path.isEmpty(), "run through the test sandbox");
-        QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        store_.emplace(path.toStdString());
-        ProfileStore::SetCurrent(&*store_);
+        store_.Open();
         results_.reset();
         tree_ = std::make_unique<OutlineTree>();
         results_ = std::make_unique<TrackedItemList>(*tree_);
@@ -111,7 +107,7 @@ private slots:
         QCOMPARE(ModalDriver::UnexpectedCount(), 0);
         results_.reset();
         tree_.reset();
-        ProfileStore::SetCurrent(nullptr);
+        store_.Close();
     }
 
     void opensWithTheDefaultsAndTheFieldFocused() {

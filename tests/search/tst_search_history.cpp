@@ -1,6 +1,6 @@
 // The search history as the settings store keeps it: the stored form byte for byte, values
 // that are read or skipped, and what a write leaves alone.
-#include "ProfileStore.h"
+#include "FreshStore.h"
 #include "SearchHistory.h"
 
 #include <QDir>
@@ -35,17 +35,11 @@ QByteArray StoreFile() {
 
 class TestSearchHistory : public QObject {
     Q_OBJECT
-    std::optional<ProfileStore> store_;
+    FreshStore store_;
 
 private slots:
-    void init() {
-        const QString path = qEnvironmentVariable("ALBUMORA_PROFILE");
-        QVERIFY2(!path.isEmpty(), "run through the test sandbox");
-        QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        store_.emplace(path.toStdString());
-        ProfileStore::SetCurrent(&*store_);
-    }
-    void cleanup() { ProfileStore::SetCurrent(nullptr); }
+    void init() { store_.Open(); }
+    void cleanup() { store_.Close(); }
 
     void storedFormByteForByte() {
         // beach, all items, titles and captions, whole words off, match case off, all words.

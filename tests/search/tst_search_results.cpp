@@ -2,11 +2,11 @@
 // widgets: the rows and their label, Go To Item, View Previous Search Results, Next and
 // Previous Search Item with their availability, deletions, and the pictures handed on.
 #include "EventWaits.h"
+#include "FreshStore.h"
 #include "Ids.h"
 #include "MainWindow.h"
 #include "MessageTypes.h"
 #include "ModalDriver.h"
-#include "ProfileStore.h"
 #include "SearchCommands.h"
 #include "SearchResults.h"
 #include "SearchResultsDialog.h"
@@ -76,7 +76,7 @@ public:
 
 class TestSearchResults : public QObject {
     Q_OBJECT
-    std::optional<ProfileStore> store_;
+    FreshStore store_;
     std::unique_ptr<OutlineTree> tree_;
     std::unique_ptr<SearchResultList> results_;
     std::unique_ptr<TrackedItemList> pending_;
@@ -109,11 +109,7 @@ class TestSearchResults : public QObject {
 
 private slots:
     void init() {
-        const QString path = qEnvironmentVariable("ALBUMORA_PROFILE");
-        QVERIFY2(!path.isEmpty(), "run through the test sandbox");
-        QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        store_.emplace(path.toStdString());
-        ProfileStore::SetCurrent(&*store_);
+        store_.Open();
         Release();
         tree_ = std::make_unique<OutlineTree>();
         results_ = std::make_unique<SearchResultList>(*tree_);
@@ -130,7 +126,7 @@ private slots:
     }
     void cleanup() {
         Release();
-        ProfileStore::SetCurrent(nullptr);
+        store_.Close();
         QCOMPARE(ModalDriver::PendingAnswers(), 0);
         QCOMPARE(ModalDriver::UnexpectedCount(), 0);
     }

@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "ModalDriver.h"
 #include "OutlineFile.h"
+#include "PageScript.h"
 #include "ProfileStore.h"
 #include "Settings.h"
 
@@ -70,10 +71,9 @@ inline QStringList Messages() {
 // The browser engine finishes setting up a pane asynchronously; a pane destroyed before that
 // takes the engine down with it, so tests wait until its page answers.
 inline void WaitForPicturePane(CAlbumoraApp* app) {
-    bool answered = false;
-    app->Frame()->PicturePane()->page()->runJavaScript(QStringLiteral("1"),
-                                                       [&answered](const QVariant&) { answered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QVERIFY(page_script::Js(app->Frame()->PicturePane(), QStringLiteral("1"),
+                            QWebEngineScript::MainWorld, 20000)
+                .isValid());
 }
 
 // Counts the program's idle passes while it lives: the timeouts of its repeating idle timer (a

@@ -2,6 +2,8 @@
 // Camera-sized pictures made by the tests, and what the browser engine shows of them: the size
 // the picture is drawn at against the room the pane gives it, and whether a scroll bar shows.
 
+#include "PageScript.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -19,6 +21,8 @@
 #include <memory>
 
 namespace fit {
+
+using page_script::Js;
 
 constexpr int kTimeout = 30000;
 // The page's margins: 10 pixels each side.
@@ -102,22 +106,6 @@ inline Picture Make(const QString& name, QSize stored, QColor top, QColor bottom
     const bool turned = orientation >= 5 && orientation <= 8;
     made.upright = turned ? stored.transposed() : stored;
     return made;
-}
-
-inline QVariant Js(QWebEngineView* view, const QString& code) {
-    // The answer may come after the wait gave up: it then has somewhere to go.
-    struct Answer {
-        QVariant value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    view->page()->runJavaScript(code, [answer](const QVariant& v) {
-        answer->value = v;
-        answer->done = true;
-    });
-    if (!QTest::qWaitFor([&] { return answer->done; }, kTimeout))
-        return QStringLiteral("<no answer>");
-    return answer->value;
 }
 
 // What the page shows of its picture.

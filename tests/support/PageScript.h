@@ -61,12 +61,12 @@ inline bool Settle(QWebEngineView* view, quint32 world = QWebEngineScript::MainW
                    int timeoutMs = 30000) {
     static int rounds = 0;
     const QString flag = QStringLiteral("window.settled%1").arg(++rounds);
-    const QString start = flag + QStringLiteral(
-                                     " = false; (function frames(n) {"
-                                     " requestAnimationFrame(function () {"
-                                     " if (n > 1) frames(n - 1); else %1 = true; }); })(3);"
-                                     " true")
-                                     .arg(flag);
+    const QString start =
+        flag + QStringLiteral(" = false; (function frames(n) {"
+                              " requestAnimationFrame(function () {"
+                              " if (n > 1) frames(n - 1); else %1 = true; }); })(3);"
+                              " true")
+                   .arg(flag);
     if (!Js(view, start, world, timeoutMs).toBool())
         return false;
     if (!QTest::qWaitFor([&] { return Js(view, flag + " === true", world, timeoutMs).toBool(); },

@@ -315,15 +315,7 @@ private slots:
         Tree().SelectItem(item);
         CAlbumoraHtmlView* pane = frame()->PicturePane();
         const auto js = [pane](const QString& code) {
-            QVariant result;
-            bool done = false;
-            pane->page()->runJavaScript(code, [&](const QVariant& v) {
-                result = v;
-                done = true;
-            });
-            if (!QTest::qWaitFor([&] { return done; }, 10000))
-                return QVariant();
-            return result;
+            return page_script::Js(pane, code, QWebEngineScript::MainWorld, 10000);
         };
         QTRY_VERIFY_WITH_TIMEOUT(js("document.title").toString() == title &&
                                      js("Picture.complete").toBool(),
