@@ -7,6 +7,7 @@
 #include "Ids.h"
 #include "OutlineAccessible.h"
 #include "OutlineEdits.h"
+#include "SmallAlbumPane.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -72,7 +73,7 @@ int Registered(QAccessible::Id highest) {
 
 } // namespace
 
-class TestOutlineAccessible : public QObject {
+class TestOutlineAccessible : public fixture::SmallAlbumPaneTest {
     Q_OBJECT
 private slots:
     void init();
@@ -84,19 +85,6 @@ private slots:
     void rowObjectsStayFew();
 
 private:
-    HTREEITEM Add(const std::string& title, HTREEITEM parent = TVI_NONE) {
-        const HTREEITEM item = doc->Tree().InsertItem(title, parent);
-        doc->Tree().SetItemData(item, std::make_unique<CItemData>("", ""));
-        return item;
-    }
-    HTREEITEM Item(const std::string& title) const {
-        HTREEITEM found = TVI_NONE;
-        doc->Tree().ForEachPreOrder([&](HTREEITEM h, int, const ItemText&, const CItemData*) {
-            if (found == TVI_NONE && doc->Tree().GetItemText(h) == title)
-                found = h;
-        });
-        return found;
-    }
     QAccessibleInterface* Pane() const { return QAccessible::queryAccessibleInterface(view.get()); }
     int RowOf(const std::string& title) const { return int(view->VisibleRowOf(Item(title))); }
     QAccessibleInterface* Row(const std::string& title) const { return Pane()->child(RowOf(title)); }
@@ -115,8 +103,6 @@ private:
         return titles;
     }
 
-    std::unique_ptr<CAlbumoraDoc> doc;
-    std::unique_ptr<CAlbumoraTreeView> view;
 };
 
 void TestOutlineAccessible::init() {
@@ -124,34 +110,12 @@ void TestOutlineAccessible::init() {
     // Asks for it; whether it comes is the platform's (the offscreen one has none): what a
     // reader sees is asked of the interfaces all the same, and the notices only where it comes.
     QAccessible::setActive(true);
-    doc = std::make_unique<CAlbumoraDoc>();
-    view = std::make_unique<CAlbumoraTreeView>(doc->Tree());
-    view->SetEdits(&doc->Edits());
-    view->SetDocument(doc.get());
-    view->resize(300, 400);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
-    // Album { 2004 { June { Beach, Hills }, July }, 2005 { May } }, Other { Page }, Last
-    OutlineTree& tree = doc->Tree();
-    const HTREEITEM album = Add("Album");
-    const HTREEITEM y2004 = Add("2004", album);
-    const HTREEITEM june = Add("June", y2004);
-    Add("Beach", june);
-    Add("Hills", june);
-    Add("July", y2004);
-    const HTREEITEM y2005 = Add("2005", album);
-    Add("May", y2005);
-    const HTREEITEM other = Add("Other");
-    Add("Page", other);
-    Add("Last");
-    for (HTREEITEM open : {album, y2004, june, other})
-        tree.Expand(open, true);
+    MakeSmallAlbumPane();
     Notices().clear();
 }
 
 void TestOutlineAccessible::cleanup() {
-    view.reset();
-    doc.reset();
+    DropSmallAlbumPane();
     QAccessible::setActive(false);
     QAccessible::installUpdateHandler(nullptr);
     Notices().clear();

@@ -7,6 +7,7 @@
 #include "Ids.h"
 #include "ItemClipboard.h"
 #include "OutlineEdits.h"
+#include "SmallAlbumPane.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -43,7 +44,7 @@ std::string Titles(const OutlineTree& tree, const std::vector<HTREEITEM>& rows) 
 
 } // namespace
 
-class TestOutlineRows : public QObject {
+class TestOutlineRows : public fixture::SmallAlbumPaneTest {
     Q_OBJECT
 private slots:
     void init();
@@ -59,19 +60,6 @@ private slots:
     void withAccessibilityOn();
 
 private:
-    HTREEITEM Add(const std::string& title, HTREEITEM parent = TVI_NONE) {
-        const HTREEITEM item = doc->Tree().InsertItem(title, parent);
-        doc->Tree().SetItemData(item, std::make_unique<CItemData>("", ""));
-        return item;
-    }
-    HTREEITEM Item(const std::string& title) const {
-        HTREEITEM found = TVI_NONE;
-        doc->Tree().ForEachPreOrder([&](HTREEITEM h, int, const ItemText&, const CItemData*) {
-            if (found == TVI_NONE && doc->Tree().GetItemText(h) == title)
-                found = h;
-        });
-        return found;
-    }
     std::vector<HTREEITEM> Shown() const {
         std::vector<HTREEITEM> rows;
         for (std::size_t i = 0; i < view->VisibleRowCount(); ++i)
@@ -98,38 +86,14 @@ private:
         return QPoint(row.left() - view->indentation() / 2, row.center().y());
     }
 
-    std::unique_ptr<CAlbumoraDoc> doc;
-    std::unique_ptr<CAlbumoraTreeView> view;
 };
 
 void TestOutlineRows::init() {
-    doc = std::make_unique<CAlbumoraDoc>();
-    view = std::make_unique<CAlbumoraTreeView>(doc->Tree());
-    view->SetEdits(&doc->Edits());
-    view->SetDocument(doc.get());
-    view->resize(300, 400);
-    view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
-    // Album { 2004 { June { Beach, Hills }, July }, 2005 { May } }, Other { Page }, Last
-    OutlineTree& tree = doc->Tree();
-    const HTREEITEM album = Add("Album");
-    const HTREEITEM y2004 = Add("2004", album);
-    const HTREEITEM june = Add("June", y2004);
-    Add("Beach", june);
-    Add("Hills", june);
-    Add("July", y2004);
-    const HTREEITEM y2005 = Add("2005", album);
-    Add("May", y2005);
-    const HTREEITEM other = Add("Other");
-    Add("Page", other);
-    Add("Last");
-    for (HTREEITEM open : {album, y2004, june, other})
-        tree.Expand(open, true);
+    MakeSmallAlbumPane();
 }
 
 void TestOutlineRows::cleanup() {
-    view.reset();
-    doc.reset();
+    DropSmallAlbumPane();
 }
 
 using Change = std::function<void(CAlbumoraDoc&, CAlbumoraTreeView&)>;
