@@ -22,6 +22,7 @@
 #include "Settings.h"
 #include "ThumbnailPlace.h"
 #include "ThumbnailSheet.h"
+#include "TestPictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -61,40 +62,6 @@ QString LoadAverage() {
                                           : QStringLiteral("?");
 }
 
-// An APP1 "Exif" segment as a camera writes it: IFD0 with the orientation (upright), IFD1
-// with the JPEG preview.
-QByteArray ExifWithPreview(const QByteArray& preview) {
-    QByteArray tiff("II\x2a\0\x08\0\0\0", 8);
-    auto u16 = [&](int v) { tiff.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-    auto u32 = [&](quint32 v) { u16(int(v & 0xffff)); u16(int(v >> 16)); };
-    auto entry = [&](int tag, int type, quint32 value) {
-        u16(tag);
-        u16(type);
-        u32(1);
-        if (type == 3) {
-            u16(int(value));
-            u16(0);
-        } else {
-            u32(value);
-        }
-    };
-    u16(1);
-    entry(0x0112, 3, 1);
-    u32(26);
-    u16(3);
-    entry(0x0103, 3, 6);
-    entry(0x0201, 4, 68);
-    entry(0x0202, 4, quint32(preview.size()));
-    u32(0);
-    tiff.append(preview);
-    QByteArray segment("\xff\xe1\0\0Exif\0\0", 10);
-    segment.append(tiff);
-    const int length = int(segment.size()) - 2;
-    segment[2] = char(length >> 8);
-    segment[3] = char(length & 0xff);
-    return segment;
-}
-
 int Make(const QString& folder, int count, bool links, bool preview) {
     // Smooth colour with fine noise, as a camera's picture: about 5 MB at quality 92.
     QImage picture(6000, 4000, QImage::Format_RGB32);
@@ -122,7 +89,7 @@ int Make(const QString& folder, int count, bool links, bool preview) {
             return 1;
         QByteArray jpeg = file.readAll();
         file.close();
-        const QByteArray exif = ExifWithPreview(small);
+        const QByteArray exif = testpictures::ExifSegment(1, small);
         if (exif.size() > 65535 + 2)
             return 1;
         jpeg.insert(2, exif);
