@@ -511,6 +511,17 @@ HTREEITEM OutlineTree::GetChildAt(HTREEITEM parent, int row) const {
     return d->HandleAt((*k)[std::size_t(row)]);
 }
 
+void OutlineTree::AppendChildItems(HTREEITEM parent, std::vector<HTREEITEM>& out) const {
+    const Kids* k = d->ChildrenOf(parent);
+    if (!k || k->empty())
+        return;
+    const std::uint32_t* items = k->data();
+    const std::size_t n = k->size();
+    out.reserve(out.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(d->HandleAt(items[i]));
+}
+
 int OutlineTree::GetItemRow(HTREEITEM item) const {
     Node* n = d->Find(item);
     return n ? d->RowOf(d->SiblingsOf(*n), *n) : -1;

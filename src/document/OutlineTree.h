@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using HTREEITEM = std::uint32_t;
 constexpr HTREEITEM TVI_NONE = 0;   // no item; as a parent: the top level
@@ -64,6 +65,9 @@ public:
     int GetChildCount(HTREEITEM parent) const;         // parent TVI_NONE: top-level count
     HTREEITEM GetChildAt(HTREEITEM parent, int row) const;
     int GetItemRow(HTREEITEM item) const;              // -1 when not valid
+    // Appends the parent's children to out, first to last (parent TVI_NONE: the top level);
+    // nothing for an invalid parent. One pass over the children, without a lookup per item.
+    void AppendChildItems(HTREEITEM parent, std::vector<HTREEITEM>& out) const;
 
     bool IsValid(HTREEITEM item) const;
     std::size_t GetCount() const;                      // items at all levels, constant time

@@ -251,10 +251,7 @@ void COutlineItemView::Rebuild() {
     }
     if (tree->GetExpandedFlagCount() == 0) {
         // Nothing open (a file just read): only the top level, without a look at each item.
-        rows_.reserve(std::size_t(tree->GetChildCount(TVI_NONE)));
-        for (HTREEITEM top = tree->GetRootItem(); top != TVI_NONE;
-             top = tree->GetNextSiblingItem(top))
-            rows_.push_back(top);
+        tree->AppendChildItems(TVI_NONE, rows_);
     } else {
         for (HTREEITEM top = tree->GetRootItem(); top != TVI_NONE;
              top = tree->GetNextSiblingItem(top))
@@ -295,8 +292,9 @@ void COutlineItemView::doItemsLayout() {
 void COutlineItemView::reset() {
     Rebuild();
     QAbstractItemView::reset();
-    updateGeometries();
-    viewport()->update();
+    // The rows are made: the layout the base view has scheduled for later (shown or not)
+    // would only make them again.
+    QAbstractItemView::doItemsLayout();
 }
 
 void COutlineItemView::rowsInserted(const QModelIndex& parentIndex, int start, int end) {

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -357,6 +358,18 @@ private slots:
         QCOMPARE(tree.GetLastChildItem(p), expected.back());
         QCOMPARE(tree.GetChildAt(p, int(expected.size())), TVI_NONE);
         QCOMPARE(tree.GetChildAt(p, -1), TVI_NONE);
+        // The children in one list, appended to what the list holds already.
+        std::vector<HTREEITEM> listed{p};
+        tree.AppendChildItems(p, listed);
+        QCOMPARE(listed.size(), expected.size() + 1);
+        QVERIFY(std::equal(expected.begin(), expected.end(), listed.begin() + 1));
+        listed.clear();
+        tree.AppendChildItems(TVI_NONE, listed);
+        QCOMPARE(listed, std::vector<HTREEITEM>{p});
+        listed.clear();
+        tree.AppendChildItems(expected.front(), listed); // a leaf
+        tree.AppendChildItems(HTREEITEM(999999), listed); // no such item
+        QVERIFY(listed.empty());
     }
 
     // A record taken from one item and given to another keeps its texts; the first item is left
