@@ -15,6 +15,7 @@
 #include "AlbumoraDoc.h"
 #include "Archive.h"
 #include "Drives.h"
+#include "EngineSurface.h"
 #include "MainFrame.h"
 #include "OutlineFile.h"
 #include "OutlineTree.h"
@@ -230,7 +231,9 @@ int Run(const QString& albumPath, bool scroll) {
 
 int main(int argc, char** argv) {
     sinceStart.start();
+    ChooseEngineDrawing(); // as the program does
     QApplication qapp(argc, argv);
+    EngineDrawingSetUp();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("make"))
         return Make(args[2], args[3].toInt(), args.mid(4).contains(QLatin1String("link")),
