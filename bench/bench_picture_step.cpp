@@ -14,6 +14,7 @@
 #include "AlbumoraTreeView.h"
 #include "Archive.h"
 #include "Drives.h"
+#include "EngineSurface.h"
 #include "MainFrame.h"
 #include "OutlineFile.h"
 #include "ProfileStore.h"
@@ -146,10 +147,11 @@ void Report(const char* what, std::vector<double> ms, double goal) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ChooseEngineDrawing(); // as the program does
     QTemporaryDir box;
     qputenv("ALBUMORA_PROFILE", box.filePath(QStringLiteral("bench.store")).toUtf8());
     QApplication qapp(argc, argv);
+    EngineDrawingSetUp();
 
     const QString folder = QDir::homePath() + "/Pictures/albumora-bench-camera";
     QDir().mkpath(folder);

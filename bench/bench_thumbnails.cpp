@@ -15,6 +15,7 @@
 #include "AlbumoraDoc.h"
 #include "Archive.h"
 #include "Drives.h"
+#include "EngineSurface.h"
 #include "MainFrame.h"
 #include "OutlineFile.h"
 #include "OutlineTree.h"
@@ -162,8 +163,12 @@ int Run(const QString& albumPath, bool scroll) {
     qint64 shown = -1, first = -1, all = -1;
     QElapsedTimer wall;
     wall.start();
+    // The watch sleeps until the program has something to do (a thumbnail handed over, a
+    // paint), so it takes no processor from the workers; the timer only bounds the wait.
+    QTimer tick;
+    tick.start(20);
     while (wall.elapsed() < 120000 && all < 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (shown < 0 && sheet->isVisible() && sheet->Model()->rowCount() > 0)
             shown = sinceStart.nsecsElapsed();
         if (shown >= 0 && first < 0 && FirstScreenfulShown(sheet)) {
@@ -230,7 +235,9 @@ int Run(const QString& albumPath, bool scroll) {
 
 int main(int argc, char** argv) {
     sinceStart.start();
+    ChooseEngineDrawing(); // as the program does
     QApplication qapp(argc, argv);
+    EngineDrawingSetUp();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("make"))
         return Make(args[2], args[3].toInt(), args.mid(4).contains(QLatin1String("link")),

@@ -9,7 +9,8 @@
 #   - widgets: a bare Qt Widgets window without the browser engine, to its window on screen;
 #   - widgets_gl: the same window made ready for the engine's drawing as the program's is (a
 #     shared graphics context and a hidden scene widget): the graphics set-up's own cost;
-#   - engine:  a bare QWebEngineView page, to its window on screen;
+#   - engine:  a bare QWebEngineView page drawing through the shared graphics context, to its
+#     window on screen; engine_sw: the same page drawing in software, as the program does;
 #   - empty:   the program without an album, to its window "Untitled - Albumora" on screen;
 #   - window, picture: the program with an album of one picture (selected as it opens), to its
 #     window on screen and to the picture showing in it.
@@ -52,7 +53,7 @@ time_start() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-columns=(widgets widgets_gl engine empty window picture)
+columns=(widgets widgets_gl engine engine_sw empty window picture)
 [ -n "$before" ] && columns+=(before_empty before_window before_picture)
 declare -A seen got
 printf '%-6s' run
@@ -62,6 +63,7 @@ for run in $(seq 1 "$runs"); do
     got[widgets]=$(time_start 'Floor - Widgets' -- "$build/bench_floor_widgets_window")
     got[widgets_gl]=$(time_start 'Floor - Widgets' -- "$build/bench_floor_widgets_window" gl)
     got[engine]=$(time_start 'Floor - Engine page' -- "$build/bench_floor_engine_page")
+    got[engine_sw]=$(time_start 'Floor - Engine page' -- "$build/bench_floor_engine_page" software)
     got[empty]=$(time_start 'Untitled - Albumora' -- "$program")
     read -r got[window] got[picture] < <(time_start 'album1.abm - Albumora' picture -- "$program" "$box/album1.abm")
     if [ -n "$before" ]; then

@@ -4,6 +4,7 @@
 #include "CommandBars.h"
 #include "DesktopIntegration.h"
 #include "DiscMode.h"
+#include "EngineSurface.h"
 #include "FileDialogs.h"
 #include "HelpWindow.h"
 #include "Ids.h"
@@ -193,11 +194,12 @@ bool CAlbumoraApp::InitInstance(const QStringList& args) {
         damaged_.push_back(std::move(*recovered.openAsIs));
     }
 
-    // The browser engine starts once the window has been drawn, so an empty start shows its
-    // window first. An album to show has the frame start it as it makes its panes instead: the
-    // engine then gets going while the album is read and the window shows, and the album's
-    // first picture comes as soon as ever.
-    engineFirst_ = recovered.changes || (!path.isEmpty() && !ending_);
+    // The browser engine starts once the window has been drawn, so the window shows first.
+    // Drawing through the graphics context, its start is long enough that an album to show has
+    // the frame start it as it makes its panes instead: the engine then gets going while the
+    // album is read, and the album's first picture comes as soon as ever.
+    engineFirst_ = ChosenEngineDrawing() == EngineDrawing::Graphics &&
+                   (recovered.changes || (!path.isEmpty() && !ending_));
     // The frame with an empty document, then the start-up document.
     OnFileNew();
     if (!frame_)

@@ -1,4 +1,5 @@
 #include "AlbumoraApp.h"
+#include "EngineSurface.h"
 #include "ProcessSignals.h"
 
 #include <QApplication>
@@ -19,8 +20,9 @@ int main(int argc, char* argv[]) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineFlags + " --log-level=3");
     // The browser engine describes its set-up on every start; warnings and errors still show.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ChooseEngineDrawing();
     QApplication qapp(argc, argv);
+    EngineDrawingSetUp();
     QApplication::setApplicationName(QStringLiteral("Albumora"));
     QApplication::setOrganizationName(QStringLiteral("Korvanel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/albumora.png")));

@@ -11,6 +11,7 @@
 
 #include <libheif/heif.h>
 
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,13 +21,53 @@
 namespace picturedecoder {
 namespace {
 
+// The HEIF decoder and its codecs are many large libraries; loaded only when a HEIC, HEIF or
+// AVIF picture is first decoded, they cost an ordinary start nothing.
+#define ALBUMORA_HEIF_FUNCTIONS(F)                                                                 \
+    F(heif_init)                                                                                   \
+    F(heif_context_alloc)                                                                          \
+    F(heif_context_free)                                                                           \
+    F(heif_context_read_from_file)                                                                 \
+    F(heif_context_get_primary_image_handle)                                                       \
+    F(heif_image_handle_release)                                                                   \
+    F(heif_image_handle_get_number_of_thumbnails)                                                  \
+    F(heif_image_handle_get_list_of_thumbnail_IDs)                                                 \
+    F(heif_image_handle_get_thumbnail)                                                             \
+    F(heif_image_handle_get_width)                                                                 \
+    F(heif_image_handle_get_height)                                                                \
+    F(heif_decode_image)                                                                           \
+    F(heif_image_release)                                                                          \
+    F(heif_image_get_plane_readonly)                                                               \
+    F(heif_image_get_width)                                                                        \
+    F(heif_image_get_height)
+
 struct HeifLibrary {
-    HeifLibrary() { heif_init(nullptr); }
-    ~HeifLibrary() { heif_deinit(); }
+#define ALBUMORA_HEIF_POINTER(name) decltype(&::name) name = nullptr;
+    ALBUMORA_HEIF_FUNCTIONS(ALBUMORA_HEIF_POINTER)
+#undef ALBUMORA_HEIF_POINTER
 };
 
-void EnsureHeif() {
-    static HeifLibrary library;
+// The decoder, loaded and set up on first use (once, whichever thread asks first); null when
+// it cannot be loaded. It stays loaded until the program ends.
+const HeifLibrary* Heif() {
+    static const HeifLibrary* const library = []() -> const HeifLibrary* {
+        void* handle = ::dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        static HeifLibrary loaded;
+        bool complete = true;
+#define ALBUMORA_HEIF_LOOKUP(name)                                                                 \
+    loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                     \
+    complete = complete && loaded.name;
+        ALBUMORA_HEIF_FUNCTIONS(ALBUMORA_HEIF_LOOKUP)
+#undef ALBUMORA_HEIF_LOOKUP
+        if (!complete || loaded.heif_init(nullptr).code != heif_error_Ok) {
+            ::dlclose(handle);
+            return nullptr;
+        }
+        return &loaded;
+    }();
+    return library;
 }
 
 QString HeifMessage(const heif_error& error) {
@@ -56,52 +97,60 @@ const QStringList& PictureExtensions() {
 }
 
 QImage DecodeHeif(const QString& path, int maxPixels, QString* error) {
-    EnsureHeif();
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
-                                                                        &heif_context_free);
-    heif_error e = heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(),
-                                               nullptr);
+    const HeifLibrary* heif = Heif();
+    if (!heif) {
+        if (error)
+            *error = QStringLiteral("The HEIF decoder (libheif) could not be loaded");
+        return {};
+    }
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif->heif_context_alloc(),
+                                                                        heif->heif_context_free);
+    heif_error e = heif->heif_context_read_from_file(context.get(),
+                                                     QFile::encodeName(path).constData(), nullptr);
     heif_image_handle* primary = nullptr;
     if (e.code == heif_error_Ok)
-        e = heif_context_get_primary_image_handle(context.get(), &primary);
+        e = heif->heif_context_get_primary_image_handle(context.get(), &primary);
     if (e.code != heif_error_Ok) {
         if (error)
             *error = HeifMessage(e);
         return {};
     }
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(
-        primary, &heif_image_handle_release);
+        primary, heif->heif_image_handle_release);
     // A thumbnail the camera stored is used when it is big enough: no full decode.
     if (maxPixels > 0) {
-        const int count = heif_image_handle_get_number_of_thumbnails(handle.get());
+        const int count = heif->heif_image_handle_get_number_of_thumbnails(handle.get());
         std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
         if (count > 0)
-            heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), ids.data(), count);
+            heif->heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), ids.data(), count);
         for (heif_item_id id : ids) {
             heif_image_handle* thumb = nullptr;
-            if (heif_image_handle_get_thumbnail(handle.get(), id, &thumb).code != heif_error_Ok)
+            if (heif->heif_image_handle_get_thumbnail(handle.get(), id, &thumb).code !=
+                heif_error_Ok)
                 continue;
-            if (std::max(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb)) >=
-                maxPixels) {
+            if (std::max(heif->heif_image_handle_get_width(thumb),
+                         heif->heif_image_handle_get_height(thumb)) >= maxPixels) {
                 handle.reset(thumb);
                 break;
             }
-            heif_image_handle_release(thumb);
+            heif->heif_image_handle_release(thumb);
         }
     }
     heif_image* decoded = nullptr;
-    e = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGBA, nullptr);
+    e = heif->heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+                                heif_chroma_interleaved_RGBA, nullptr);
     if (e.code != heif_error_Ok) {
         if (error)
             *error = HeifMessage(e);
         return {};
     }
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(decoded, &heif_image_release);
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(decoded,
+                                                                     heif->heif_image_release);
     int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t* data =
+        heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif->heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif->heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!data || width <= 0 || height <= 0) {
         if (error)
             *error = QStringLiteral("No picture in the file");

@@ -71,6 +71,9 @@ QString TransientFor(const QString& window) {
 class TestE2eEarlyWindow : public QObject {
     Q_OBJECT
     QTemporaryDir box;
+    // Short, as a real runtime folder is: under the box it would be too long for the program's
+    // sockets, and the program would fall back on a folder it shares with every other test.
+    QTemporaryDir runtime{QStringLiteral("/tmp/albumora-run.XXXXXX")};
     XServer server;
     std::unique_ptr<QProcess> program;
 
@@ -79,16 +82,13 @@ class TestE2eEarlyWindow : public QObject {
     // Starts the program in a fresh home, settings store and temporary folder: on the album, or
     // empty with a block of the picture's colour as the HTML text under every item's page.
     void Start(bool album = true) {
-        for (const char* sub : {"home", "config", "tmp", "data", "runtime"})
+        for (const char* sub : {"home", "config", "tmp", "data"})
             QDir(box.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(box.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner |
-                                                                           QFileDevice::WriteOwner |
-                                                                           QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), box.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), box.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("TMPDIR"), box.filePath(QStringLiteral("tmp")));
         const QString store = box.filePath(QStringLiteral("config/settings.store"));
         QFile::remove(store);
@@ -120,6 +120,7 @@ class TestE2eEarlyWindow : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(box.isValid());
+        QVERIFY(runtime.isValid());
         QVERIFY(server.IsOpen());
         // The picture in the home folder (drive C:), and an album of one item that shows it.
         QDir(box.path()).mkpath(QStringLiteral("home"));
