@@ -58,6 +58,8 @@ private slots:
     void selectionSurvivesEdits();
     void typingFindsShownItem();
     void withAccessibilityOn();
+    void albumReadWhileHidden_data();
+    void albumReadWhileHidden();
 
 private:
     std::vector<HTREEITEM> Shown() const {
@@ -364,6 +366,38 @@ void TestOutlineRows::withAccessibilityOn() {
         QVERIFY(pane->child(i));
     QAccessible::setActive(false);
     QCOMPARE(tree.GetItemText(tree.GetSelectedItem()), std::string("Album"));
+    CheckRows();
+}
+
+void TestOutlineRows::albumReadWhileHidden_data() {
+    QTest::addColumn<bool>("openBranches");
+    QTest::newRow("all closed") << false;
+    QTest::newRow("branches open") << true;
+}
+
+// As at start-up: the album is read into a pane that is not yet on screen, and shows when the
+// window does, with its rows, its open branches and its selected item in view.
+void TestOutlineRows::albumReadWhileHidden() {
+    QFETCH(bool, openBranches);
+    view->hide();
+    OutlineTree& tree = doc->Tree();
+    tree.DeleteAllItems();
+    tree.BeginBulkChange();
+    HTREEITEM chosen = TVI_NONE;
+    for (int i = 0; i < 60; ++i) {
+        const HTREEITEM top = Add("Top " + std::to_string(i));
+        Add("Child " + std::to_string(i), top);
+        if (openBranches && i % 3 == 0)
+            tree.Expand(top, true);
+        if (i == 50)
+            chosen = top;
+    }
+    tree.EndBulkChange();
+    tree.SelectItem(chosen);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), 30000));
+    QCOMPARE(view->ItemOf(view->currentIndex()), chosen);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->IndexOf(chosen))));
     CheckRows();
 }
 
