@@ -14,6 +14,9 @@
 #   - empty:   the program without an album, to its window "Untitled - Albumora" on screen;
 #   - window, picture: the program with an album of one picture (selected as it opens), to its
 #     window on screen and to the picture showing in it.
+# ALBUMORA_BIG names a large album (bench/app_open_save.sh makes one of 1,000,000 items): the
+# program with it, to its window on screen (big), and that beyond the empty start of the same
+# run (big_beyond), timed by the same stopwatch as the empty start.
 # ALBUMORA_BEFORE names another build of the program (an older one) to time in the same runs,
 # as before_empty, before_window and before_picture. LOADED=1 keeps every processor busy with
 # as many spinning processes while it measures. It prints each run and the medians.
@@ -23,6 +26,7 @@ build=$(cd "${1:-$root/build-rel}" && pwd)
 runs=${2:-3}
 program=${ALBUMORA_PROGRAM:-$build/albumora}
 before=${ALBUMORA_BEFORE:-}
+big=${ALBUMORA_BIG:+$(realpath "$ALBUMORA_BIG")}
 
 source "$root/bench/lib/display.sh"
 bench_display "$build" "$runs"
@@ -54,6 +58,7 @@ time_start() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 columns=(widgets widgets_gl engine engine_sw empty window picture)
+[ -n "$big" ] && columns+=(big big_beyond)
 [ -n "$before" ] && columns+=(before_empty before_window before_picture)
 declare -A seen got
 printf '%-6s' run
@@ -66,6 +71,10 @@ for run in $(seq 1 "$runs"); do
     got[engine_sw]=$(time_start 'Floor - Engine page' -- "$build/bench_floor_engine_page" software)
     got[empty]=$(time_start 'Untitled - Albumora' -- "$program")
     read -r got[window] got[picture] < <(time_start 'album1.abm - Albumora' picture -- "$program" "$box/album1.abm")
+    if [ -n "$big" ]; then
+        got[big]=$(time_start "$(basename "$big") - Albumora" -- "$program" "$big")
+        got[big_beyond]=$(awk -v a="${got[big]}" -v b="${got[empty]}" 'BEGIN { printf "%.4f", a - b }')
+    fi
     if [ -n "$before" ]; then
         got[before_empty]=$(time_start 'Untitled - Albumora' -- "$before")
         read -r got[before_window] got[before_picture] < <(time_start 'album1.abm - Albumora' picture -- "$before" "$box/album1.abm")

@@ -263,6 +263,8 @@ struct OutlineTree::Impl {
         if (more <= free)
             return;
         AddChunks((more - free + kNodeChunkSize - 1) / kNodeChunkSize);
+        // The reader fills the block from end to end straight away.
+        nodeBlocks.back().TakePagesNow();
     }
 
     // Chunks that no node reached go back (from the last block only: the others are full).

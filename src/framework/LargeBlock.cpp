@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <mutex>
 #include <sched.h>
@@ -228,6 +231,34 @@ LargeBlock::LargeBlock(std::size_t bytes) : size_(bytes) {
 
 LargeBlock::~LargeBlock() {
     Release();
+}
+
+void LargeBlock::TakePagesNow() {
+    // Below this the threads cost more than they save.
+    constexpr std::size_t kWorthThreads = std::size_t(16) << 20;
+    // More take turns on the same locks in the kernel (and the host) than they gain.
+    constexpr unsigned kMostThreads = 4;
+    if (mapped_ < kWorthThreads || view_ >= 0)
+        return;
+    const unsigned threads =
+        std::max(1u, std::min(kMostThreads, std::thread::hardware_concurrency()));
+    const std::size_t share = RoundUp((mapped_ + threads - 1) / threads, kLargePage);
+    const auto take = [this](std::size_t from, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+        if (::madvise(data_ + from, length, MADV_POPULATE_WRITE) == 0)
+            return;
+#endif
+        // An older kernel: one write a page. The block is fresh, so its bytes are zero.
+        volatile char* p = data_ + from;
+        for (std::size_t at = 0; at < length; at += PageSize())
+            p[at] = 0;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t from = share; from < mapped_; from += share)
+        helpers.emplace_back(take, from, std::min(share, mapped_ - from));
+    take(0, std::min(share, mapped_));
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept

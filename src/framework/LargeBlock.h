@@ -37,6 +37,11 @@ public:
     static bool ViewFile(int fd, std::size_t length, LargeBlock& block);
     // Still a view of its file (not yet handed over to private memory).
     bool IsFileView() const;
+    // Takes the memory of a block about to be filled at once before the filling starts, on a
+    // few threads side by side: the pages of a fresh process come from the system one fault at
+    // a time, and on a virtual machine that has given its free memory back to its host each
+    // such fault is slow. Nothing for a small block, a heap block or a file view.
+    void TakePagesNow();
     // A view's pages leave this process's memory (they stay in the page cache, and come back
     // on the next read of them); nothing for any other block.
     void LetViewPagesGo();

@@ -7,9 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <vector>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +38,16 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 
 std::string Contents(const LargeBlock& block) {
     return std::string(block.data(), block.size());
+}
+
+// How many of the block's pages are in memory.
+std::size_t ResidentPages(const LargeBlock& block) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (block.size() + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    if (::mincore(block.data(), pages * page, in.data()) != 0)
+        return 0;
+    return std::size_t(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
 }
 
 } // namespace
@@ -166,6 +179,21 @@ private slots:
         QVERIFY(mine.IsFileView());
         QVERIFY(!theirs.IsFileView());
         QVERIFY(Contents(theirs) == bytes_);
+    }
+
+    // A large fresh block about to be filled takes its memory before the filling starts: all of
+    // it in memory afterwards, zero, and the caller's to write.
+    void freshBlockTakesItsPagesAtOnce() {
+        const std::size_t size = (std::size_t(40) << 20) + 4096 * 3 + 17;
+        LargeBlock block(size);
+        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        QCOMPARE(ResidentPages(block), std::size_t(0));
+        block.TakePagesNow();
+        QCOMPARE(ResidentPages(block), (size + page - 1) / page);
+        for (std::size_t at = 0; at < size; at += page)
+            QCOMPARE(block.data()[at], '\0');
+        block.data()[size - 1] = 'z';
+        QCOMPARE(block.data()[size - 1], 'z');
     }
 
     // Many views opened and closed: each gives its place and its lease back.
