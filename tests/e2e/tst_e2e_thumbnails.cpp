@@ -1,8 +1,10 @@
 // The real program under a real X server, driven from outside as a user would: fifty pictures
 // imported with F3 through the real chooser, Ctrl+T shows them as thumbnails, a click on the
-// tenth selects it, Enter shows its page and F4 starts the slide show at it. What the user sees
-// is read from the screen: each picture has a colour of its own.
+// tenth selects it, Enter shows its page and F4 starts the slide show at it. A phone's HEIC
+// picture imported the same way shows in the pane (the program opens its HEIF decoder only
+// then). What the user sees is read from the screen: each picture has a colour of its own.
 
+#include "TestPictures.h"
 #include "XWindows.h"
 
 #include <QApplication>
@@ -10,7 +12,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 #include "XServer.h"
 
@@ -39,6 +44,20 @@ QRect Find(const QImage& screen, QRgb colour, int* count = nullptr) {
     if (count)
         *count = n * 4;
     return box;
+}
+
+// How much of the screen shows about that colour (a lossy picture's colour is near, not exact).
+int AreaNear(const QImage& screen, QRgb colour, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < screen.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); x += 2)
+            if (std::abs(qRed(line[x]) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(line[x]) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(line[x]) - qBlue(colour)) <= tolerance)
+                ++n;
+    }
+    return n * 4;
 }
 
 // Waits until the screen passes the test.
@@ -141,6 +160,51 @@ private slots:
         QVERIFY2(!show.isEmpty(), "the slide show did not start at the tenth picture");
         QVERIFY(Keys(show, QStringLiteral("Escape")));
         QVERIFY(WaitForWindowGone(QStringLiteral("Slide Show")));
+
+        program.terminate();
+        if (!program.waitForFinished(10000))
+            program.kill();
+    }
+
+    void aPhonesHeicPictureShows() {
+        const XServer x;
+        QVERIFY(x.IsOpen());
+        const QRgb colour = qRgb(214, 96, 33);
+        const QString folder = QDir::home().filePath(QStringLiteral("Pictures"));
+        QVERIFY(QDir().mkpath(folder));
+        QImage picture(1200, 800, QImage::Format_RGB32);
+        picture.fill(colour);
+        QVERIFY2(testpictures::WriteHeif(folder + QStringLiteral("/phone.heic"), picture,
+                                         heif_compression_HEVC),
+                 "no HEIC encoder");
+
+        // Settings and state of its own: the journey before left the sheet shown and its
+        // unsaved album in the recovery folder.
+        QTemporaryDir own;
+        QVERIFY(own.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), own.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("ALBUMORA_PROFILE"), own.filePath(QStringLiteral("settings.store")));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(ALBUMORA_EXE), {});
+        QVERIFY(program.waitForStarted());
+        const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"));
+        QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
+        QVERIFY(Keys(window, QStringLiteral("F3")));
+        const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
+                                                  [](const QRect& r) { return r.width() > 400; });
+        QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
+        QVERIFY(Type(chooser, QStringLiteral("phone.heic")));
+        QVERIFY(Keys(chooser, QStringLiteral("Return")));
+        const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
+                                                  [](const QRect& r) { return r.width() <= 400; });
+        QVERIFY2(!options.isEmpty(), "no Import Pictures dialog");
+        QVERIFY(Keys(options, QStringLiteral("Return")));
+        // Its page shows the picture, fitted: a good part of the pane in its colour.
+        QVERIFY2(WaitForScreen(x, [&](const QImage& s) { return AreaNear(s, colour, 8) > 200000; }),
+                 "the HEIC picture is not shown");
 
         program.terminate();
         if (!program.waitForFinished(10000))
