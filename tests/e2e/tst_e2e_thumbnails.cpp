@@ -184,7 +184,8 @@ private slots:
         QVERIFY(own.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_STATE_HOME"), own.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("ALBUMORA_PROFILE"), own.filePath(QStringLiteral("settings.store")));
+        env.insert(QStringLiteral("ALBUMORA_PROFILE"),
+                   own.filePath(QStringLiteral("settings.store")));
         QProcess program;
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
