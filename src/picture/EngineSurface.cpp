@@ -7,7 +7,6 @@
 
 namespace {
 
-EngineDrawing chosen = EngineDrawing::Software;
 // The window system's graphics were switched off for this process here, not by the user.
 bool graphicsSwitchedOff = false;
 
@@ -33,12 +32,10 @@ void WithoutGraphicsNotices(QtMsgType type, const QMessageLogContext& context,
 
 EngineDrawing ChooseEngineDrawing() {
     const QByteArray backend = qgetenv(kSceneGraphBackend);
-    chosen = !backend.isEmpty() && backend != "software" ? EngineDrawing::Graphics
-                                                          : EngineDrawing::Software;
-    if (chosen == EngineDrawing::Graphics) {
+    if (!backend.isEmpty() && backend != "software") {
         // The engine's pages and the windows share the one graphics context.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return chosen;
+        return EngineDrawing::Graphics;
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (!passOn)
@@ -52,11 +49,13 @@ EngineDrawing ChooseEngineDrawing() {
     const QByteArray flags = qgetenv(kEngineFlags);
     if (!flags.contains("--disable-gpu"))
         qputenv(kEngineFlags, flags + " --disable-gpu");
-    return chosen;
+    return EngineDrawing::Software;
 }
 
 EngineDrawing ChosenEngineDrawing() {
-    return chosen;
+    return QQuickWindow::sceneGraphBackend() == QLatin1String("software")
+               ? EngineDrawing::Software
+               : EngineDrawing::Graphics;
 }
 
 void EngineDrawingSetUp() {
@@ -68,7 +67,7 @@ void EngineDrawingSetUp() {
 }
 
 void PrepareEngineSurface(QWidget* widget) {
-    if (QQuickWindow::sceneGraphBackend() == QLatin1String("software"))
+    if (ChosenEngineDrawing() == EngineDrawing::Software)
         return;
     const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
     if (!shared || !shared->isValid())

@@ -25,7 +25,8 @@ enum class EngineDrawing {
 // Chooses how the engine draws and sets it up. Call before the application object is made.
 EngineDrawing ChooseEngineDrawing();
 
-// How the engine draws, as chosen (software until chosen otherwise).
+// How the engine draws: in software once the scene graph is set to software (as chosen above,
+// or by the user), else through the graphics context.
 EngineDrawing ChosenEngineDrawing();
 
 // Call once the application object has been made: what was set in the environment for this
