@@ -29,14 +29,20 @@ QRgb ColourOf(int number) {
     return qRgb(20 + number * 4, 230 - number * 3, 40 + (number * 37) % 180);
 }
 
-// Where a picture's colour is on the screen: its bounding box (empty when it is not there).
-QRect Find(const QImage& screen, QRgb colour, int* count = nullptr) {
+// Where a picture's colour is on the screen: its bounding box (empty when it is not there), and
+// its area in count. With a tolerance, each channel may be that far off (a lossy picture).
+QRect Find(const QImage& screen, QRgb colour, int* count = nullptr, int tolerance = 0) {
+    const auto near = [&](QRgb c) {
+        return std::abs(qRed(c) - qRed(colour)) <= tolerance &&
+               std::abs(qGreen(c) - qGreen(colour)) <= tolerance &&
+               std::abs(qBlue(c) - qBlue(colour)) <= tolerance;
+    };
     QRect box;
     int n = 0;
     for (int y = 0; y < screen.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
         for (int x = 0; x < screen.width(); x += 2)
-            if (line[x] == colour) {
+            if (near(line[x])) {
                 box |= QRect(x, y, 2, 2);
                 ++n;
             }
@@ -46,18 +52,24 @@ QRect Find(const QImage& screen, QRgb colour, int* count = nullptr) {
     return box;
 }
 
-// How much of the screen shows about that colour (a lossy picture's colour is near, not exact).
-int AreaNear(const QImage& screen, QRgb colour, int tolerance) {
-    int n = 0;
-    for (int y = 0; y < screen.height(); y += 2) {
-        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        for (int x = 0; x < screen.width(); x += 2)
-            if (std::abs(qRed(line[x]) - qRed(colour)) <= tolerance &&
-                std::abs(qGreen(line[x]) - qGreen(colour)) <= tolerance &&
-                std::abs(qBlue(line[x]) - qBlue(colour)) <= tolerance)
-                ++n;
-    }
-    return n * 4;
+// F3 in the main window, the names typed in the chooser's name field, and the import's own
+// dialog taken as it comes: empty, or what did not show.
+QString ImportWithF3(const QString& window, const QString& names) {
+    if (!Keys(window, QStringLiteral("F3")))
+        return QStringLiteral("F3 not sent");
+    const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
+                                              [](const QRect& r) { return r.width() > 400; });
+    if (chooser.isEmpty())
+        return QStringLiteral("no Import Pictures chooser");
+    if (!Type(chooser, names) || !Keys(chooser, QStringLiteral("Return")))
+        return QStringLiteral("the names not typed");
+    const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
+                                              [](const QRect& r) { return r.width() <= 400; });
+    if (options.isEmpty())
+        return QStringLiteral("no Import Pictures dialog");
+    if (!Keys(options, QStringLiteral("Return")))
+        return QStringLiteral("the Import Pictures dialog not answered");
+    return {};
 }
 
 // Waits until the screen passes the test.
@@ -100,17 +112,9 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
 
         // F3 and the fifty names typed in the chooser's name field.
-        const auto big = [](const QRect& r) { return r.width() > 400; };
-        const auto small = [](const QRect& r) { return r.width() <= 400; };
-        QVERIFY(Keys(window, QStringLiteral("F3")));
-        const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"), big);
-        QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        QVERIFY(Type(chooser,
-                     QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"')));
-        QVERIFY(Keys(chooser, QStringLiteral("Return")));
-        const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"), small);
-        QVERIFY2(!options.isEmpty(), "no Import Pictures dialog");
-        QVERIFY(Keys(options, QStringLiteral("Return")));
+        const QString imported = ImportWithF3(
+            window, QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+        QVERIFY2(imported.isEmpty(), qPrintable(imported));
         // The first picture's page shows.
         QVERIFY2(WaitForScreen(x, [](const QImage& s) { return !Find(s, ColourOf(1)).isEmpty(); }),
                  "the first imported picture is not shown");
@@ -193,18 +197,15 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString window = WaitForWindow(QStringLiteral("^Untitled - Albumora$"));
         QVERIFY2(!window.isEmpty(), "the empty main window did not appear");
-        QVERIFY(Keys(window, QStringLiteral("F3")));
-        const QString chooser = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
-                                                  [](const QRect& r) { return r.width() > 400; });
-        QVERIFY2(!chooser.isEmpty(), "no Import Pictures chooser");
-        QVERIFY(Type(chooser, QStringLiteral("phone.heic")));
-        QVERIFY(Keys(chooser, QStringLiteral("Return")));
-        const QString options = WaitForWindowThat(QStringLiteral("^Import Pictures$"),
-                                                  [](const QRect& r) { return r.width() <= 400; });
-        QVERIFY2(!options.isEmpty(), "no Import Pictures dialog");
-        QVERIFY(Keys(options, QStringLiteral("Return")));
+        const QString imported = ImportWithF3(window, QStringLiteral("phone.heic"));
+        QVERIFY2(imported.isEmpty(), qPrintable(imported));
         // Its page shows the picture, fitted: a good part of the pane in its colour.
-        QVERIFY2(WaitForScreen(x, [&](const QImage& s) { return AreaNear(s, colour, 8) > 200000; }),
+        QVERIFY2(WaitForScreen(x,
+                               [&](const QImage& s) {
+                                   int area = 0;
+                                   Find(s, colour, &area, 8);
+                                   return area > 200000;
+                               }),
                  "the HEIC picture is not shown");
 
         program.terminate();
