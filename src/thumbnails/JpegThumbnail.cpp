@@ -18,8 +18,18 @@
 namespace jpegthumb {
 namespace {
 
+// What the EXIF segment of a JPEG says: its orientation (1 to 8) and where its embedded
+// preview lies in the same bytes (none when previewSize is 0).
+struct Exif {
+    int orientation = 1;
+    std::size_t previewOffset = 0, previewSize = 0;
+    int width = 0, height = 0; // the picture's own size, from its frame header
+};
+
 // Larger decoded pictures are refused rather than allocated (a damaged or hostile header).
 constexpr qint64 kMaxDecodedBytes = 64ll * 1024 * 1024;
+// A 24-megapixel progressive photograph needs about 72 MiB.
+constexpr long kMaxDecoderMemory = 512l * 1024 * 1024;
 // A JPEG file larger than this is not read whole into memory here.
 constexpr qint64 kMaxFileBytes = 512ll * 1024 * 1024;
 
@@ -125,6 +135,9 @@ Outcome DecodeScaled(const unsigned char* data, std::size_t size, int pixels, in
         return Outcome::Failed;
     }
     jpeg_create_decompress(&info);
+    // What the decoder keeps while it decodes (a progressive file's coefficients of the whole
+    // picture, whatever the scale): beyond this it fails rather than take gigabytes.
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     *width = int(info.image_width);
@@ -188,8 +201,6 @@ QImage Finished(QImage image, int pixels, int orientation) {
     return Upright(std::move(image), orientation);
 }
 
-} // namespace
-
 Exif ReadExif(const unsigned char* data, std::size_t size) {
     Exif exif;
     if (size < 4 || data[0] != 0xff || data[1] != 0xd8)
@@ -230,8 +241,6 @@ Exif ReadExif(const unsigned char* data, std::size_t size) {
     }
     return exif;
 }
-
-namespace {
 
 // The preview as the thumbnail, when it is big enough and of the picture's shape (cameras put
 // a 4:3 preview with black bands before a 3:2 picture).
@@ -280,21 +289,11 @@ constexpr std::size_t kHeadBytes = 96 * 1024;
 
 } // namespace
 
-Result DecodeBytes(const unsigned char* data, std::size_t size, int pixels) {
-    Result result;
-    if (!IsJpeg(data, size))
-        return result;
-    pixels = std::max(1, pixels);
-    const Exif exif = ReadExif(data, size);
-    if (FromPreview(data, exif, pixels, result))
-        return result;
-    return FromPicture(data, size, pixels, exif);
-}
-
 Result Decode(const QByteArray& hostPath, int pixels) {
     Result result;
     pixels = std::max(1, pixels);
-    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe put where the picture was is refused below, not waited on.
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         result.state = Result::State::Failed;
         result.error = QString::fromLocal8Bit(std::strerror(errno));
@@ -321,21 +320,25 @@ Result Decode(const QByteArray& hostPath, int pixels) {
         }
         return true;
     };
-    readUpTo(std::min(size, kHeadBytes));
+    // Another kind of picture is left to the general reader after its first bytes.
+    readUpTo(std::min<std::size_t>(size, 3));
     if (!IsJpeg(bytes.get(), got)) {
         ::close(fd);
         return result;
     }
+    readUpTo(std::min(size, kHeadBytes));
     const Exif exif = ReadExif(bytes.get(), got);
-    if (exif.previewSize > 0 && FromPreview(bytes.get(), exif, pixels, result)) {
+    if (FromPreview(bytes.get(), exif, pixels, result)) {
         ::close(fd);
         return result;
     }
     readUpTo(size);
     ::close(fd);
     const Exif whole = ReadExif(bytes.get(), got);
-    // A preview that lay beyond the head (large segments before it) is still taken.
-    if (exif.previewSize == 0 && whole.previewSize > 0 && FromPreview(bytes.get(), whole, pixels, result))
+    // A preview, or the frame header that tells its shape, that lay beyond the head (large
+    // segments before it) still counts.
+    if ((exif.previewSize == 0 || exif.width <= 0) &&
+        FromPreview(bytes.get(), whole, pixels, result))
         return result;
     return FromPicture(bytes.get(), got, pixels, whole);
 }

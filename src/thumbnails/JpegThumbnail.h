@@ -29,16 +29,5 @@ struct Result {
 // The file's picture (or its preview) turned upright, its longest side `pixels` or less,
 // never enlarged beyond the picture's own size.
 Result Decode(const QByteArray& hostPath, int pixels);
-// The same for a JPEG already in memory.
-Result DecodeBytes(const unsigned char* data, std::size_t size, int pixels);
-
-// What the EXIF segment of a JPEG says: its orientation (1 to 8) and where its embedded
-// preview lies in the same bytes (none when previewSize is 0).
-struct Exif {
-    int orientation = 1;
-    std::size_t previewOffset = 0, previewSize = 0;
-    int width = 0, height = 0; // the picture's own size, from its frame header
-};
-Exif ReadExif(const unsigned char* data, std::size_t size);
 
 } // namespace jpegthumb

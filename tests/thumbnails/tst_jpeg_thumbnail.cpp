@@ -6,7 +6,9 @@
 #include "ThumbnailCache.h"
 #include "ThumbnailLoader.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +174,20 @@ private slots:
         QVERIFY(sof > 0);
         huge[sof + 5] = char(0xfd), huge[sof + 6] = char(0xe8);
         huge[sof + 7] = char(0xfd), huge[sof + 8] = char(0xe8);
+        // A progressive file of 20,000 by 20,000: small once scaled, but its decoder would keep
+        // every coefficient of the whole picture (over a gigabyte) while it decodes.
+        QByteArray progressive;
+        {
+            QBuffer buffer(&progressive);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            QVERIFY(writer.write(Quadrants(400, 200)));
+        }
+        const int sof2 = int(progressive.indexOf(QByteArray("\xff\xc2", 2)));
+        QVERIFY(sof2 > 0);
+        progressive[sof2 + 5] = char(0x4e), progressive[sof2 + 6] = char(0x20);
+        progressive[sof2 + 7] = char(0x4e), progressive[sof2 + 8] = char(0x20);
         QByteArray badExif = good;
         // An EXIF segment whose offsets point far outside it.
         const QByteArray tiff("II\x2a\0\xf0\xff\xff\x0f", 8);
@@ -181,6 +197,8 @@ private slots:
         QTest::newRow("not a picture") << QByteArray("\xff\xd8\xff\xe0 not really")
                                        << int(jpegthumb::Result::State::Failed);
         QTest::newRow("too large to decode") << huge << int(jpegthumb::Result::State::Failed);
+        QTest::newRow("progressive, too much to keep while decoding")
+            << progressive << int(jpegthumb::Result::State::Failed);
         QTest::newRow("EXIF pointing outside") << badExif << int(jpegthumb::Result::State::Decoded);
         QTest::newRow("cut short: what is there") << good.left(good.size() * 2 / 3)
                                                   << int(jpegthumb::Result::State::Decoded);
