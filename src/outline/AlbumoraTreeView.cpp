@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -600,10 +601,17 @@ bool CAlbumoraTreeView::Openable(HTREEITEM item) const {
 }
 
 HTREEITEM CAlbumoraTreeView::ShownItem(HTREEITEM item) const {
-    HTREEITEM shown = item;
+    // The topmost ancestor that is closed, or too deep to open, shows in its place. One walk
+    // up: asking the view whether each ancestor is open would count each one's depth again.
+    std::vector<HTREEITEM> above;
     for (HTREEITEM p = tree_.GetParentItem(item); p != TVI_NONE; p = tree_.GetParentItem(p))
-        if (!isExpanded(IndexOf(p)))
-            shown = p;
+        above.push_back(p);
+    HTREEITEM shown = item;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        const std::size_t level = above.size() - 1 - i;
+        if (!tree_.GetExpandedFlag(above[i]) || level + 1 >= std::size_t(kMaxOpenLevel))
+            shown = above[i];
+    }
     return shown;
 }
 

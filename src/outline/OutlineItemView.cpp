@@ -572,7 +572,8 @@ void COutlineItemView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     for (QModelIndex parent = index.parent(); parent.isValid() && state() == NoState &&
                                               itemsExpandable_;
          parent = parent.parent())
-        if (!isExpanded(parent))
+        // By its flag alone: an open one needs nothing, and expand() keeps to the deepest level.
+        if (!Tree()->GetExpandedFlag(ItemAt(parent)))
             expand(parent);
     EnsureRows();
     updateGeometries();

@@ -4,6 +4,7 @@
 // and the selection and current item across an edit.
 #include "AlbumoraDoc.h"
 #include "AlbumoraTreeView.h"
+#include "EventWaits.h"
 #include "Ids.h"
 #include "ItemClipboard.h"
 #include "OutlineEdits.h"
@@ -210,7 +211,7 @@ void TestOutlineRows::rowsFollowEachChange() {
     CheckRows();
     // After painting (and whatever the view did meanwhile) they still hold.
     view->viewport()->repaint();
-    QCoreApplication::processEvents();
+    QVERIFY(fixture::RunQueued());
     CheckRows();
 }
 

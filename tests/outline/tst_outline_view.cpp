@@ -547,7 +547,6 @@ void TestOutlineView::deepBranchOpenings() {
         break;
     case ViewExpand:
         view->expand(view->IndexOf(item));
-        deepestOpened = 0; // it opened and was closed again at once
         break;
     }
     view->viewport()->repaint();
